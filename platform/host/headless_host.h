@@ -1,0 +1,98 @@
+#pragma once
+// A host without a screen for tests, benchmarks and fuzzers: frames are kept in memory, events are
+// injected at chosen times on a virtual clock that timers and sleeping advance, message boxes,
+// sounds and debugger lines are recorded, and every display operation's result can be injected.
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/host/host.h"
+
+namespace host {
+
+class HeadlessHost : public Host {
+ public:
+  struct MessageBoxRecord {
+    std::string text;
+    std::string caption;
+  };
+
+  HeadlessHost();
+
+  // --- Host ---
+  void CreateWindow() override;
+  bool HasWindow() const override { return window_created_; }
+  void Present(const std::uint32_t* xrgb) override;
+  std::optional<Event> WaitEvent(std::int64_t timeout_ms) override;
+  std::int64_t NowMs() override { return now_ms_; }
+  void SleepMs(std::int64_t ms) override;
+  std::int64_t WallSeconds() override { return wall_base_seconds_ + now_ms_ / 1000; }
+  bool PlaySound(const std::string& path) override;
+  void StopSound() override {}
+  void MessageBox(const std::string& text, const std::string& caption) override;
+  void DebugOutput(const std::string& text) override;
+  std::int32_t DisplayResult(DisplayOp op) override;
+
+  // --- events ---
+  // Queues an event to arrive at the virtual time at_ms (now when negative). Events arrive in time
+  // order, and in the order they were posted when their times are equal.
+  void Post(const Event& event, std::int64_t at_ms = -1);
+  void PostMouseDown(int x, int y, MouseButton button = MouseButton::Left, std::int64_t at_ms = -1);
+  void PostKey(std::uint16_t key, std::int64_t at_ms = -1);
+  void PostPaint(std::int64_t at_ms = -1);
+  void PostQuit(std::int64_t at_ms = -1);
+  std::size_t PendingEvents() const { return events_.size(); }
+
+  // --- time ---
+  // Moves the virtual clock forward. Nothing is dispatched: the clock only counts.
+  void Advance(std::int64_t ms) { now_ms_ += ms; }
+  // Wall-clock seconds are base + virtual seconds; the base starts at 1'000'000'000.
+  void SetWallSeconds(std::int64_t seconds) { wall_base_seconds_ = seconds - now_ms_ / 1000; }
+  std::int64_t TotalSleptMs() const { return slept_ms_; }
+
+  // --- frames ---
+  int FramesPresented() const { return frames_presented_; }
+  // The last presented frame (all zero before the first).
+  const std::vector<std::uint32_t>& LastFrame() const { return last_frame_; }
+  std::uint32_t FramePixel(int x, int y) const;
+
+  // --- recorded side effects ---
+  std::vector<MessageBoxRecord> message_boxes;
+  std::vector<std::string> sounds;  // paths asked to play
+  std::vector<std::string> debug_lines;
+  // When false, PlaySound answers false as on a machine without a sound device.
+  bool sound_device = true;
+
+  // --- display results ---
+  // The next `times` calls of op return result (then 0 again).
+  void InjectDisplayResult(DisplayOp op, std::int32_t result, int times = 1);
+  // Every call of op returns result until it is set back to 0.
+  void SetDisplayResult(DisplayOp op, std::int32_t result);
+  // How often op was asked for.
+  int DisplayCalls(DisplayOp op) const { return calls_[static_cast<std::size_t>(op)]; }
+
+ private:
+  struct Timed {
+    std::int64_t at_ms;
+    std::uint64_t order;
+    Event event;
+  };
+  static constexpr std::size_t kOps = static_cast<std::size_t>(DisplayOp::kCount);
+
+  bool window_created_ = false;
+  std::int64_t now_ms_ = 0;
+  std::int64_t slept_ms_ = 0;
+  std::int64_t wall_base_seconds_ = 1'000'000'000;
+  std::deque<Timed> events_;
+  std::uint64_t next_order_ = 0;
+  int frames_presented_ = 0;
+  std::vector<std::uint32_t> last_frame_;
+  std::array<std::deque<std::int32_t>, kOps> injected_{};
+  std::array<std::int32_t, kOps> persistent_{};
+  std::array<int, kOps> calls_{};
+};
+
+}  // namespace host

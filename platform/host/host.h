@@ -1,0 +1,93 @@
+#pragma once
+// The one boundary between the platform layer and the machine: the window and its frame, the
+// event queue, time, sound, message boxes, debugger output and the outcome of display operations.
+// Two implementations exist: SdlHost (a real window) and HeadlessHost (tests and benchmarks).
+// Everything above this interface is the same in the game and in its tests.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace host {
+
+constexpr int kFrameWidth = 800;
+constexpr int kFrameHeight = 600;
+
+enum class EventKind { MouseDown, KeyDown, Paint, Quit };
+enum class MouseButton { Left, Right, Middle };
+
+// Modifier keys held with an event (the form library's shift state).
+enum ShiftFlags : std::uint32_t {
+  kShift = 1u << 0,
+  kAlt = 1u << 1,
+  kCtrl = 1u << 2,
+};
+
+struct Event {
+  EventKind kind = EventKind::Paint;
+  int x = 0;  // MouseDown: frame pixel; outside 0..799 / 0..599 in the letterbox bars
+  int y = 0;
+  MouseButton button = MouseButton::Left;
+  std::uint16_t key = 0;  // KeyDown: Windows virtual-key code
+  std::uint32_t shift = 0;
+};
+
+// The display operations whose outcome the host decides. The display layer asks the host before
+// it carries one out; a result other than 0 is returned to the game instead.
+enum class DisplayOp {
+  Create,
+  SetCooperativeLevel,
+  SetDisplayMode,
+  CreateSurface,
+  GetAttachedSurface,
+  CreatePalette,
+  SetPalette,
+  GetDC,
+  Flip,
+  Restore,
+  kCount
+};
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // Makes the borderless main window if it does not exist yet. Idempotent.
+  virtual void CreateWindow() = 0;
+  virtual bool HasWindow() const = 0;
+  // Shows one whole frame of kFrameWidth x kFrameHeight XRGB pixels.
+  virtual void Present(const std::uint32_t* xrgb) = 0;
+
+  // The next event. Waits at most timeout_ms milliseconds (0: do not wait; negative: wait until
+  // an event comes). Returns nothing when the time ran out.
+  virtual std::optional<Event> WaitEvent(std::int64_t timeout_ms) = 0;
+
+  // Monotonic milliseconds, for timers.
+  virtual std::int64_t NowMs() = 0;
+  // Blocks the calling thread for ms milliseconds.
+  virtual void SleepMs(std::int64_t ms) = 0;
+  // Wall-clock seconds since the start of 1970.
+  virtual std::int64_t WallSeconds() = 0;
+
+  // Starts playing a WAV file and returns at once, stopping whatever played before. False when
+  // the file cannot be read or there is no sound device; then nothing is heard.
+  virtual bool PlaySound(const std::string& path) = 0;
+  // Stops a sound that is playing.
+  virtual void StopSound() = 0;
+
+  // A modal message box with one OK button; returns when it is closed. Texts are UTF-8.
+  virtual void MessageBox(const std::string& text, const std::string& caption) = 0;
+  // A line for an attached debugger (UTF-8).
+  virtual void DebugOutput(const std::string& text) = 0;
+
+  // The outcome of a display operation: 0 to let it happen, or the failure code to return.
+  virtual std::int32_t DisplayResult(DisplayOp op) = 0;
+};
+
+// The host the platform layer talks to. Set once at start-up (the game's entry point installs an
+// SdlHost; tests install a HeadlessHost). Using the layer without a host is a programming error.
+Host& Current();
+// Installs host as the current one and returns the previous one (may be null).
+Host* Install(Host* host);
+
+}  // namespace host
