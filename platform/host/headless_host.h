@@ -45,6 +45,9 @@ class HeadlessHost : public Host {
   void PostPaint(std::int64_t at_ms = -1);
   void PostQuit(std::int64_t at_ms = -1);
   std::size_t PendingEvents() const { return events_.size(); }
+  // How often a caller waited (a WaitEvent with a timeout other than 0): an idle message loop
+  // waits once per event or timer tick, never in a polling loop.
+  int BlockingWaits() const { return blocking_waits_; }
 
   // --- time ---
   // Moves the virtual clock forward. Nothing is dispatched: the clock only counts.
@@ -85,6 +88,7 @@ class HeadlessHost : public Host {
   bool window_created_ = false;
   std::int64_t now_ms_ = 0;
   std::int64_t slept_ms_ = 0;
+  int blocking_waits_ = 0;
   std::int64_t wall_base_seconds_ = 1'000'000'000;
   std::deque<Timed> events_;
   std::uint64_t next_order_ = 0;

@@ -1,0 +1,125 @@
+#include "platform/host/headless_host.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace host {
+
+HeadlessHost::HeadlessHost()
+    : last_frame_(static_cast<std::size_t>(kFrameWidth) * kFrameHeight, 0) {}
+
+void HeadlessHost::CreateWindow() {
+  if (window_created_) return;
+  window_created_ = true;
+  // A window that appears gets painted, as on a real screen.
+  PostPaint();
+}
+
+void HeadlessHost::Present(const std::uint32_t* xrgb) {
+  std::memcpy(last_frame_.data(), xrgb, last_frame_.size() * sizeof(std::uint32_t));
+  ++frames_presented_;
+}
+
+std::uint32_t HeadlessHost::FramePixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= kFrameWidth || y >= kFrameHeight) return 0;
+  return last_frame_[static_cast<std::size_t>(y) * kFrameWidth + x];
+}
+
+void HeadlessHost::Post(const Event& event, std::int64_t at_ms) {
+  const Timed timed{at_ms < 0 ? now_ms_ : at_ms, next_order_++, event};
+  const auto later =
+      std::upper_bound(events_.begin(), events_.end(), timed,
+                       [](const Timed& a, const Timed& b) { return a.at_ms < b.at_ms; });
+  events_.insert(later, timed);
+}
+
+void HeadlessHost::PostMouseDown(int x, int y, MouseButton button, std::int64_t at_ms) {
+  Event event;
+  event.kind = EventKind::MouseDown;
+  event.x = x;
+  event.y = y;
+  event.button = button;
+  Post(event, at_ms);
+}
+
+void HeadlessHost::PostKey(std::uint16_t key, std::int64_t at_ms) {
+  Event event;
+  event.kind = EventKind::KeyDown;
+  event.key = key;
+  Post(event, at_ms);
+}
+
+void HeadlessHost::PostPaint(std::int64_t at_ms) {
+  Event event;
+  event.kind = EventKind::Paint;
+  Post(event, at_ms);
+}
+
+void HeadlessHost::PostQuit(std::int64_t at_ms) {
+  Event event;
+  event.kind = EventKind::Quit;
+  Post(event, at_ms);
+}
+
+std::optional<Event> HeadlessHost::WaitEvent(std::int64_t timeout_ms) {
+  if (timeout_ms != 0) ++blocking_waits_;
+  if (!events_.empty()) {
+    const Timed& next = events_.front();
+    if (timeout_ms < 0 || next.at_ms <= now_ms_ + timeout_ms) {
+      now_ms_ = std::max(now_ms_, next.at_ms);
+      Event event = next.event;
+      events_.pop_front();
+      return event;
+    }
+  }
+  if (timeout_ms < 0) {
+    // Nothing will ever arrive: the scripted session is over, so the program is asked to end
+    // instead of waiting for ever.
+    Event quit;
+    quit.kind = EventKind::Quit;
+    return quit;
+  }
+  now_ms_ += timeout_ms;
+  return std::nullopt;
+}
+
+void HeadlessHost::SleepMs(std::int64_t ms) {
+  if (ms <= 0) return;
+  now_ms_ += ms;
+  slept_ms_ += ms;
+}
+
+bool HeadlessHost::PlaySound(const std::string& path) {
+  sounds.push_back(path);
+  return sound_device;
+}
+
+void HeadlessHost::MessageBox(const std::string& text, const std::string& caption) {
+  message_boxes.push_back({text, caption});
+}
+
+void HeadlessHost::DebugOutput(const std::string& text) {
+  debug_lines.push_back(text);
+}
+
+std::int32_t HeadlessHost::DisplayResult(DisplayOp op) {
+  const auto index = static_cast<std::size_t>(op);
+  ++calls_[index];
+  if (!injected_[index].empty()) {
+    const std::int32_t result = injected_[index].front();
+    injected_[index].pop_front();
+    return result;
+  }
+  return persistent_[index];
+}
+
+void HeadlessHost::InjectDisplayResult(DisplayOp op, std::int32_t result, int times) {
+  for (int i = 0; i < times; ++i)
+    injected_[static_cast<std::size_t>(op)].push_back(result);
+}
+
+void HeadlessHost::SetDisplayResult(DisplayOp op, std::int32_t result) {
+  persistent_[static_cast<std::size_t>(op)] = result;
+}
+
+}  // namespace host

@@ -1,0 +1,116 @@
+#pragma once
+// The application object and the main form: the message loop that hands paint, mouse, key and
+// timer events to the form's handlers, message boxes, termination, and the form's lifetime.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/host/host.h"
+#include "platform/vcl/graphics.h"
+#include "platform/vcl/system.h"
+
+class TTimer;
+
+enum TMouseButton { mbLeft, mbRight, mbMiddle };
+enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+
+using TMouseEvent =
+    std::function<void(TObject* sender, TMouseButton button, TShiftState shift, int x, int y)>;
+using TKeyEvent = std::function<void(TObject* sender, WORD& key, TShiftState shift)>;
+
+class TForm : public TComponent {
+ public:
+  explicit TForm(TComponent* owner);
+  ~TForm() override;
+
+  // What the form's resource designs; the window itself always covers the screen.
+  TFormBorderStyle BorderStyle = bsSizeable;
+  AnsiString Caption;
+  TColor Color = clSilver;
+  int Left = 0;
+  int Top = 0;
+  int ClientWidth = 0;
+  int ClientHeight = 0;
+  TFont* const Font;
+
+  TNotifyEvent OnPaint;
+  TMouseEvent OnMouseDown;
+  TKeyEvent OnKeyDown;
+  TNotifyEvent OnDestroy;
+
+  // The window's handle, made on first use.
+  HWND Handle();
+  bool HandleAllocated() const { return handle_allocated_; }
+  // Closes the form; closing the main form ends the application.
+  void Close();
+
+  // Hands one event of the window to its handler.
+  void Dispatch(const host::Event& event);
+  // Runs OnDestroy, once, before the form is deleted.
+  void Destroying();
+
+ private:
+  bool handle_allocated_ = false;
+  bool destroyed_ = false;
+};
+
+class TApplication : public TComponent {
+ public:
+  TApplication();
+  ~TApplication() override;
+
+  AnsiString Title = "paare";
+
+  void Initialize();
+  // Creates a form owned by the application; the first one becomes the main form.
+  template <class Form>
+  void CreateForm(Form*& reference) {
+    reference = nullptr;
+    auto* form = new Form(this);
+    reference = form;
+    AddForm(form);
+  }
+  TForm* MainForm() const { return main_form_; }
+
+  // Shows the main form and hands events and timer ticks to it until the application terminates;
+  // then destroys the forms.
+  void Run();
+  // The same for at most duration_ms of the host's time, without destroying anything unless the
+  // application terminated. Returns false once it has terminated. For tests and tools.
+  bool RunFor(std::int64_t duration_ms);
+  // Handles every event and timer that is due now, without waiting.
+  void ProcessMessages();
+
+  // A message box owned by the main window; returns the button pressed (IDOK).
+  int MessageBox(LPCSTR text, LPCSTR caption, UINT flags = MB_OK);
+  // Asks the message loop to end.
+  void Terminate() { terminated_ = true; }
+  bool Terminated() const { return terminated_; }
+  // Shows an exception's message in a message box captioned with the title.
+  void ShowException(const std::exception* error);
+
+  // Runs OnDestroy of every form and deletes it, the newest first.
+  void DestroyForms();
+  // Back to the state before Initialize: no forms, not terminated. For tests.
+  void Reset();
+
+  void RegisterTimer(TTimer* timer);
+  void UnregisterTimer(TTimer* timer);
+
+ private:
+  void AddForm(TForm* form);
+  // Handles one event or due timer. Returns false when there was nothing to do before deadline.
+  bool HandleOne(std::int64_t deadline_ms, bool wait);
+  TTimer* NextTimer() const;
+
+  std::vector<TForm*> forms_;
+  TForm* main_form_ = nullptr;
+  std::vector<TTimer*> timers_;
+  bool terminated_ = false;
+  bool shown_ = false;
+};
+
+// The program's one application object.
+extern TApplication* const Application;

@@ -1,0 +1,74 @@
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "platform/host/codepage.h"
+#include "platform/host/host.h"
+#include "platform/win/gdi.h"
+#include "platform/win/winapi.h"
+
+DWORD GetCurrentDirectoryA(DWORD buffer_length, LPSTR buffer) {
+  std::vector<char> path(4096);
+  while (getcwd(path.data(), path.size()) == nullptr) {
+    if (errno != ERANGE || path.size() > (1u << 20)) return 0;
+    path.resize(path.size() * 2);
+  }
+  const std::size_t length = std::strlen(path.data());
+  if (buffer == nullptr || length + 1 > buffer_length) return static_cast<DWORD>(length + 1);
+  std::memcpy(buffer, path.data(), length + 1);
+  return static_cast<DWORD>(length);
+}
+
+void Sleep(DWORD milliseconds) {
+  host::Current().SleepMs(milliseconds);
+}
+
+DWORD GetTickCount() {
+  return static_cast<DWORD>(host::Current().NowMs());
+}
+
+std::int64_t CurrentTimeSeconds() {
+  return host::Current().WallSeconds();
+}
+
+BOOL PlaySoundA(LPCSTR sound, HMODULE, DWORD flags) {
+  if (sound == nullptr || (flags & SND_PURGE) != 0) {
+    host::Current().StopSound();
+    return kTrue;
+  }
+  // Only sounds from files are known here: the program has no sound resources or aliases.
+  if ((flags & SND_FILENAME) == 0) return kFalse;
+  return host::Current().PlaySound(win::NativePath(sound)) ? kTrue : kFalse;
+}
+
+int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT) {
+  host::Current().MessageBox(host::Cp1252ToUtf8(text != nullptr ? text : ""),
+                             host::Cp1252ToUtf8(caption != nullptr ? caption : "Error"));
+  return IDOK;
+}
+
+void OutputDebugStringA(LPCSTR text) {
+  if (text != nullptr) host::Current().DebugOutput(host::Cp1252ToUtf8(text));
+}
+
+namespace win {
+
+std::string NativePath(LPCSTR path) {
+  std::string native = path != nullptr ? path : "";
+  for (char& c : native) {
+    if (c == '\\') c = '/';
+  }
+  return native;
+}
+
+HDC CreateDeviceContext(host::Image* target) {
+  return new HDC__{target};
+}
+
+void DeleteDeviceContext(HDC dc) {
+  delete dc;
+}
+
+}  // namespace win

@@ -1,0 +1,122 @@
+#pragma once
+// The Windows base services the game calls, with their Windows names, types and results, carried
+// out on Linux: current directory, file attributes, sleeping, the clock, sound, message boxes,
+// formatted text, the program's own bitmap resources, raw file reads and debugger output.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using BYTE = std::uint8_t;
+using WORD = std::uint16_t;
+using DWORD = std::uint32_t;
+using UINT = unsigned int;
+using ULONG = std::uint32_t;
+using LONG = std::int32_t;
+using BOOL = int;
+using HRESULT = std::int32_t;
+using LPSTR = char*;
+using LPCSTR = const char*;
+using LPVOID = void*;
+
+struct HWND__;
+using HWND = HWND__*;
+struct HDC__;
+using HDC = HDC__*;
+struct HINSTANCE__;
+using HMODULE = HINSTANCE__*;
+struct HRSRC__;
+using HRSRC = HRSRC__*;
+using HGLOBAL = void*;
+using HFILE = int;
+
+constexpr BOOL kTrue = 1;
+constexpr BOOL kFalse = 0;
+
+// --- current directory ---
+// Writes the current directory (NUL-terminated) into buffer and returns its length without the
+// NUL. When the buffer is too small, writes nothing and returns the size needed including the NUL.
+// Returns 0 on failure.
+DWORD GetCurrentDirectoryA(DWORD buffer_length, LPSTR buffer);
+
+// --- file attributes ---
+constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x1;
+constexpr DWORD FILE_ATTRIBUTE_HIDDEN = 0x2;
+constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
+constexpr DWORD FILE_ATTRIBUTE_ARCHIVE = 0x20;
+constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
+constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
+// Linux file systems have no hidden attribute: it is kept in the "user.DOSATTRIB" extended
+// attribute as Samba and Wine keep it ("0x2"). FILE_ATTRIBUTE_NORMAL clears it. Fails (kFalse)
+// for a missing file and where the file system has no extended attributes.
+BOOL SetFileAttributesA(LPCSTR file_name, DWORD attributes);
+// FILE_ATTRIBUTE_NORMAL, or the stored attributes (plus FILE_ATTRIBUTE_DIRECTORY for a
+// directory); INVALID_FILE_ATTRIBUTES for a missing file.
+DWORD GetFileAttributesA(LPCSTR file_name);
+
+// --- time ---
+void Sleep(DWORD milliseconds);
+// Milliseconds since an arbitrary start, from the host's monotonic clock.
+DWORD GetTickCount();
+// Seconds since the start of 1970 (the C runtime's time()).
+std::int64_t CurrentTimeSeconds();
+
+// --- sound ---
+constexpr DWORD SND_SYNC = 0x0000;
+constexpr DWORD SND_ASYNC = 0x0001;
+constexpr DWORD SND_NODEFAULT = 0x0002;
+constexpr DWORD SND_PURGE = 0x0040;
+constexpr DWORD SND_FILENAME = 0x00020000;
+// Plays a WAV file asynchronously (SND_FILENAME | SND_ASYNC), stopping the sound before. A null
+// name stops the sound. kFalse when the file cannot be played (or there is no sound device).
+BOOL PlaySoundA(LPCSTR sound, HMODULE module, DWORD flags);
+
+// --- message boxes and formatted text ---
+constexpr UINT MB_OK = 0x0;
+constexpr UINT MB_ICONSTOP = 0x10;
+constexpr UINT MB_ICONERROR = 0x10;
+constexpr int IDOK = 1;
+// A modal box with the text and caption (Windows-1252) and an OK button; returns IDOK.
+int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+// printf-style formatting as Windows' wsprintf understands it: flags "-", "0", "#", a width, a
+// precision, the size prefixes "l" and "h" (both mean 32 bits: long is 32 bits on Windows), and
+// the conversions d i u x X c s %. wsprintfA writes at most 1024 characters plus the NUL;
+// wnsprintfA at most buffer_size - 1. Both return the number of characters written.
+int wsprintfA(LPSTR buffer, LPCSTR format, ...);
+int wnsprintfA(LPSTR buffer, int buffer_size, LPCSTR format, ...);
+
+// --- the program's own resources ---
+inline LPCSTR MakeIntResourceA(std::uintptr_t id) {
+  return reinterpret_cast<LPCSTR>(id);
+}
+inline const LPCSTR RT_BITMAP = MakeIntResourceA(2);
+// Finds a resource of the program's module (module null) by name (case-insensitive) and type.
+HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type);
+HGLOBAL LoadResource(HMODULE module, HRSRC resource);
+LPVOID LockResource(HGLOBAL loaded);
+DWORD SizeofResource(HMODULE module, HRSRC resource);
+
+// --- raw file reads ---
+constexpr int OF_READ = 0;
+constexpr HFILE HFILE_ERROR = -1;
+// Opens a file (not a directory) for reading; HFILE_ERROR when it cannot be opened.
+HFILE _lopen(LPCSTR path, int mode);
+// Reads up to count bytes; returns the number read, or (UINT)HFILE_ERROR on an error.
+UINT _lread(HFILE file, LPVOID buffer, UINT count);
+HFILE _lclose(HFILE file);
+
+// --- debugger ---
+void OutputDebugStringA(LPCSTR text);
+
+namespace win {
+
+// A Windows path as a Linux one: "\" separates directories on Windows, so it becomes "/".
+std::string NativePath(LPCSTR path);
+
+// The table of resources linked into the program. The game has none; tests add theirs. A
+// resource added with lockable false is found and loaded but cannot be locked.
+void AddModuleResource(const std::string& name, LPCSTR type, std::vector<std::uint8_t> data,
+                       bool lockable = true);
+void ClearModuleResources();
+
+}  // namespace win

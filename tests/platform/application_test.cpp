@@ -1,0 +1,193 @@
+// The message loop and the timers on the virtual clock.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/vcl/extctrls.h"
+#include "platform/vcl/forms.h"
+#include "tests/support/headless_fixture.h"
+
+namespace {
+
+using paare::test::HeadlessTest;
+
+// A form that writes down what reaches it, with the virtual time.
+class TRecordingForm : public TForm {
+ public:
+  explicit TRecordingForm(TComponent* owner) : TForm(owner), Timer1(new TTimer(this)) {
+    Timer1->SetEnabled(false);
+    Timer1->OnTimer = [this](TObject*) { Note("tick"); };
+    OnPaint = [this](TObject*) { Note("paint"); };
+    OnMouseDown = [this](TObject*, TMouseButton button, TShiftState, int x, int y) {
+      Note("press " + std::to_string(button) + " " + std::to_string(x) + " " + std::to_string(y));
+    };
+    OnKeyDown = [this](TObject*, WORD& key, TShiftState) { Note("key " + std::to_string(key)); };
+    OnDestroy = [this](TObject*) { destroyed = true; };
+  }
+
+  void Note(const std::string& what) {
+    log.push_back(what + " @" + std::to_string(host::Current().NowMs()));
+  }
+
+  TTimer* Timer1;
+  std::vector<std::string> log;
+  bool destroyed = false;
+};
+
+class ApplicationTest : public HeadlessTest {
+ protected:
+  ApplicationTest() {
+    Application->Initialize();
+    Application->CreateForm(form);
+  }
+  TRecordingForm* form = nullptr;
+};
+
+TEST_F(ApplicationTest, WindowIsMadeOnFirstUseOfItsHandle) {
+  EXPECT_FALSE(machine.HasWindow());
+  EXPECT_FALSE(form->HandleAllocated());
+  HWND handle = form->Handle();
+  EXPECT_NE(handle, nullptr);
+  EXPECT_TRUE(machine.HasWindow());
+  EXPECT_EQ(form->Handle(), handle);
+}
+
+TEST_F(ApplicationTest, RunShowsTheMainFormAndDispatchesEventsInOrder) {
+  machine.PostMouseDown(10, 20, host::MouseButton::Right, 100);
+  machine.PostKey(27, 200);
+  Application->RunFor(1000);
+  EXPECT_EQ(form->log, (std::vector<std::string>{"paint @0", "press 1 10 20 @100", "key 27 @200"}));
+}
+
+TEST_F(ApplicationTest, QuitEndsRunAndDestroysTheForms) {
+  bool destroyed = false;
+  form->OnDestroy = [&](TObject*) { destroyed = true; };
+  machine.PostQuit(500);
+  Application->Run();
+  EXPECT_TRUE(Application->Terminated());
+  EXPECT_TRUE(destroyed);
+  EXPECT_EQ(Application->MainForm(), nullptr);
+}
+
+TEST_F(ApplicationTest, ClosingTheMainFormEndsTheApplication) {
+  form->OnKeyDown = [this](TObject*, WORD&, TShiftState) { form->Close(); };
+  machine.PostKey(27, 10);
+  EXPECT_FALSE(Application->RunFor(1000));
+  EXPECT_TRUE(Application->Terminated());
+}
+
+TEST_F(ApplicationTest, TimerTicksEveryIntervalOnTheVirtualClock) {
+  form->Timer1->SetEnabled(true);  // at 0: ticks at 1000, 2000, 3000
+  Application->RunFor(3500);
+  EXPECT_EQ(form->log,
+            (std::vector<std::string>{"paint @0", "tick @1000", "tick @2000", "tick @3000"}));
+}
+
+TEST_F(ApplicationTest, EnablingARunningTimerChangesNothing) {
+  form->Timer1->SetEnabled(true);
+  machine.PostKey(1, 700);
+  form->OnKeyDown = [this](TObject*, WORD&, TShiftState) { form->Timer1->SetEnabled(true); };
+  Application->RunFor(1500);
+  EXPECT_EQ(form->log.back(), "tick @1000");
+}
+
+TEST_F(ApplicationTest, DisablingAndEnablingRestartsTheInterval) {
+  form->Timer1->SetEnabled(true);
+  machine.PostKey(1, 700);
+  form->OnKeyDown = [this](TObject*, WORD&, TShiftState) {
+    form->Timer1->SetEnabled(false);
+    form->Timer1->SetEnabled(true);
+  };
+  Application->RunFor(2000);
+  EXPECT_EQ(form->log.back(), "tick @1700");
+}
+
+TEST_F(ApplicationTest, TickThatFellDueWhileBusyArrivesOnceAfterwards) {
+  form->Timer1->SetEnabled(true);
+  // A press at 900 keeps the thread busy for 2.5 s (as a long animation would).
+  form->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) {
+    form->Note("busy");
+    Sleep(2500);
+  };
+  machine.PostMouseDown(1, 1, host::MouseButton::Left, 900);
+  Application->RunFor(4000);
+  // One tick for the three intervals that passed, and the next a full interval after it.
+  EXPECT_EQ(form->log, (std::vector<std::string>{"paint @0", "busy @900", "tick @3400"}));
+  Application->RunFor(1000);
+  EXPECT_EQ(form->log.back(), "tick @4400");
+}
+
+TEST_F(ApplicationTest, TimerWithoutIntervalOrDisabledNeverTicks) {
+  form->Timer1->SetInterval(0);
+  form->Timer1->SetEnabled(true);
+  Application->RunFor(5000);
+  form->Timer1->SetInterval(500);
+  form->Timer1->SetEnabled(false);
+  Application->RunFor(5000);
+  EXPECT_EQ(form->log, (std::vector<std::string>{"paint @0"}));
+}
+
+TEST_F(ApplicationTest, TwoTimersTickInTheirOwnRhythm) {
+  auto* blink = new TTimer(form);
+  blink->SetInterval(500);
+  blink->OnTimer = [this](TObject*) { form->Note("blink"); };
+  form->Timer1->SetEnabled(true);
+  Application->RunFor(1000);
+  EXPECT_EQ(form->log,
+            (std::vector<std::string>{"paint @0", "blink @500", "tick @1000", "blink @1000"}));
+}
+
+TEST_F(ApplicationTest, IdleLoopWaitsOnTheHostInsteadOfSpinning) {
+  form->Timer1->SetInterval(1000);
+  form->Timer1->SetEnabled(true);
+  Application->RunFor(10'000);
+  // Ten ticks, each found by one wait on the host: no polling in between.
+  EXPECT_EQ(form->log.size(), 11u);
+  EXPECT_EQ(machine.NowMs(), 10'000);
+  EXPECT_LE(machine.BlockingWaits(), 12);
+}
+
+TEST_F(ApplicationTest, MessageBoxIsRecordedWithItsCaptionAndNeedsNoWindow) {
+  EXPECT_EQ(Application->MessageBox("Datei: karte.bmp nicht gefunden.", "Fehler", MB_OK), IDOK);
+  ASSERT_EQ(machine.message_boxes.size(), 1u);
+  EXPECT_EQ(machine.message_boxes[0].text, "Datei: karte.bmp nicht gefunden.");
+  EXPECT_EQ(machine.message_boxes[0].caption, "Fehler");
+  EXPECT_FALSE(machine.HasWindow());
+}
+
+TEST_F(ApplicationTest, ShowExceptionShowsTheMessage) {
+  const Exception error("kaputt");
+  Application->ShowException(&error);
+  ASSERT_EQ(machine.message_boxes.size(), 1u);
+  EXPECT_EQ(machine.message_boxes[0].text, "kaputt");
+}
+
+TEST_F(ApplicationTest, MessageBoxTextLeavesAsUtf8) {
+  Application->MessageBox("Datei f\xfcr Grafikeffekt kann nicht geladen werden.", "Fehler");
+  EXPECT_EQ(machine.message_boxes.at(0).text,
+            "Datei f\xc3\xbcr Grafikeffekt kann nicht geladen werden.");
+}
+
+TEST(ComponentTest, OwnerDestroysItsComponents) {
+  host::HeadlessHost machine;
+  host::Host* previous = host::Install(&machine);
+  int alive = 0;
+  struct Counted : TComponent {
+    Counted(TComponent* owner, int& n) : TComponent(owner), n_(n) { ++n_; }
+    ~Counted() override { --n_; }
+    int& n_;
+  };
+  {
+    TComponent owner(nullptr);
+    new Counted(&owner, alive);
+    auto* second = new Counted(&owner, alive);
+    new Counted(second, alive);
+    EXPECT_EQ(alive, 3);
+  }
+  EXPECT_EQ(alive, 0);
+  host::Install(previous);
+}
+
+}  // namespace
