@@ -49,9 +49,9 @@ void TBitmap::SetSize(int width, int height) {
   host::Image resized(width, height, 0xFFFFFF);
   const int keep_w = std::min(width, image_.width);
   const int keep_h = std::min(height, image_.height);
-  for (int y = 0; y < keep_h; ++y) {
-    std::copy_n(&image_.pixels[static_cast<std::size_t>(y) * image_.width], keep_w,
-                &resized.pixels[static_cast<std::size_t>(y) * width]);
+  for (int y = 0; keep_w > 0 && y < keep_h; ++y) {
+    std::copy_n(image_.pixels.data() + static_cast<std::size_t>(y) * image_.width, keep_w,
+                resized.pixels.data() + static_cast<std::size_t>(y) * width);
   }
   // The device context stays bound to image_, so the pixels move into it rather than replace it.
   image_.width = resized.width;
