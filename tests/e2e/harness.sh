@@ -101,6 +101,22 @@ e2e_expect_pixel() {
   [[ "$got" == "$4" ]] || e2e_fail "pixel ($2, $3) is $got, expected $4"
 }
 
+# e2e_wait_pixel X Y RRGGBB [SECONDS]: waits until the screen shows that colour at (X, Y), for a
+# frame that is still on its way; fails the test when it does not come.
+e2e_wait_pixel() {
+  local limit=$(( ${4:-20} * 5 )) tries=0 file="$E2E_WORK/wait.png"
+  while :; do
+    import -window root "$file"
+    [[ "$(e2e_pixel "$file" "$1" "$2")" == "$3" ]] && return 0
+    tries=$((tries + 1))
+    if [[ $tries -ge $limit ]]; then
+      e2e_fail "pixel ($1, $2) never became $3"
+      return 1
+    fi
+    sleep 0.2
+  done
+}
+
 # e2e_wait_exit SECONDS: waits for the program to end; fails the test if it does not. Sets
 # E2E_STATUS to its exit status.
 e2e_wait_exit() {

@@ -14,6 +14,7 @@ game="$E2E_WORK/game"
 e2e_start_x 800x600
 e2e_start_app "$game" "$demo"
 e2e_wait_window
+e2e_wait_pixel 5 5 FF0000
 shot=$(e2e_shot first)
 e2e_expect_pixel "$shot" 5 5 FF0000      # red patch, top left
 e2e_expect_pixel "$shot" 794 5 00FF00    # lime patch, top right
@@ -37,6 +38,7 @@ kill "${E2E_PIDS[0]}" 2>/dev/null || true
 e2e_start_x 1280x800
 e2e_start_app "$game" "$demo"
 e2e_wait_window
+e2e_wait_pixel 115 10 FF0000
 shot=$(e2e_shot scaled)
 e2e_expect_pixel "$shot" 50 400 000000   # letterbox bar
 e2e_expect_pixel "$shot" 115 10 FF0000   # red patch
