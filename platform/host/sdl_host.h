@@ -43,6 +43,8 @@ class SdlHost : public Host {
 
  private:
   bool OpenAudio();
+  // A modal box of our own, for machines where SDL finds no way to show one.
+  void ShowOwnMessageBox(const std::string& text, const std::string& caption);
 
   bool started_ = false;
   SDL_Window* window_ = nullptr;
