@@ -1,0 +1,36 @@
+#pragma once
+// The top-ten list of the fastest won rounds: ten names of at most nine characters with their
+// times in seconds, the fastest first, kept in the file "liste.dat" of the current directory.
+
+#include "platform/vcl/graphics.h"
+
+class THighscoreList {
+ public:
+  // Builds the list: the default entries, then the file read over them, then sorted (which
+  // writes the file back).
+  THighscoreList();
+
+  char Names[10][10];  // entry i's name, NUL-terminated
+  int Times[10];       // entry i's time in seconds, ascending
+  int NewRank;         // the 1-based rank the last Insert gave, 0 if none
+
+  void Load();
+  // Puts the entries in ascending order of time (a selection sort: entries with equal times may
+  // trade places), then saves.
+  void Sort();
+  // Places a new time with an empty name; returns its rank 1 to 10, or 0 when it is not fast
+  // enough. A time equal to one in the list ranks after it.
+  int Insert(int time);
+  // The entry at NewRank takes text as its name (at most 9 characters are kept; nothing happens
+  // when no rank is being named).
+  void SetName(const AnsiString& text);
+  // Writes the list to "liste.dat" and hides the file. Never reports anything; a list that cannot
+  // be written leaves the file as it was.
+  void Save();
+  // Paints the title and the ten rows over the frame being composed.
+  void DrawTable(TCanvas* canvas);
+
+ private:
+  // Reads "liste.dat" over the entries, when it can be opened.
+  void ReadFile();
+};
