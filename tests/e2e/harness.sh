@@ -82,10 +82,14 @@ e2e_key() {
   sleep 0.3
 }
 
-# e2e_shot NAME: a screenshot of the whole screen as $E2E_WORK/NAME.png; prints its path.
+# e2e_shot NAME: a screenshot of the whole screen as $E2E_WORK/NAME.png; prints its path. With
+# E2E_SCREENSHOTS set to a directory, a copy goes there too (the README's pictures come so).
 e2e_shot() {
   local file="$E2E_WORK/$1.png"
   import -window root "$file"
+  if [[ -n "${E2E_SCREENSHOTS:-}" ]]; then
+    cp "$file" "$E2E_SCREENSHOTS/$1.png"
+  fi
   echo "$file"
 }
 
