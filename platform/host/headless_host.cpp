@@ -18,6 +18,7 @@ void HeadlessHost::CreateWindow() {
 void HeadlessHost::Present(const std::uint32_t* xrgb) {
   std::memcpy(last_frame_.data(), xrgb, last_frame_.size() * sizeof(std::uint32_t));
   ++frames_presented_;
+  if (keep_frames) frames.push_back(last_frame_);
 }
 
 std::uint32_t HeadlessHost::FramePixel(int x, int y) const {

@@ -61,6 +61,9 @@ class HeadlessHost : public Host {
   // The last presented frame (all zero before the first).
   const std::vector<std::uint32_t>& LastFrame() const { return last_frame_; }
   std::uint32_t FramePixel(int x, int y) const;
+  // With keep_frames set, every presented frame is kept here too, in order.
+  bool keep_frames = false;
+  std::vector<std::vector<std::uint32_t>> frames;
 
   // --- recorded side effects ---
   std::vector<MessageBoxRecord> message_boxes;

@@ -1,0 +1,161 @@
+// Turning cards with presses and judging two face-up cards.
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "tests/support/round_fixture.h"
+
+namespace {
+
+using paare::test::kSeedOneDeal;
+using paare::test::RoundTest;
+
+class TurnTest : public RoundTest {
+ protected:
+  TurnTest() { PressStart(); }
+};
+
+TEST_F(TurnTest, StartButtonDealsTheKnownBoardFaceDown) {
+  EXPECT_EQ(form->Playing, 1);
+  for (int i = 0; i < 32; ++i) {
+    EXPECT_EQ(form->Cards[i].FileName, std::to_string(kSeedOneDeal[i]) + ".bmp");
+    EXPECT_EQ(form->Cards[i].Picture->Picture().pixels, form->CardBackPicture->Picture().pixels);
+  }
+}
+
+TEST_F(TurnTest, PressesHitASlotOnlyStrictlyInside) {
+  const struct {
+    int x, y;
+    bool hits;
+  } cases[] = {
+      {28, 28, true},  {106, 126, true}, {67, 77, true},   {27, 60, false},  {107, 60, false},
+      {60, 27, false}, {60, 127, false}, {110, 60, false}, {60, 134, false},
+  };
+  for (const auto& c : cases) {
+    form->TurnCardAt(c.x, c.y);
+    EXPECT_EQ(form->Cards[0].FaceUp, c.hits ? 1 : 0) << c.x << "," << c.y;
+    EXPECT_EQ(form->OpenCount, c.hits ? 1 : 0) << c.x << "," << c.y;
+    form->Cards[0].FaceUp = 0;
+    form->OpenCount = 0;
+  }
+}
+
+TEST_F(TurnTest, TurnedCardShowsItsFaceInTheFrame) {
+  const int frames = machine.FramesPresented();
+  PressSlot(0);
+  EXPECT_EQ(machine.FramesPresented(), frames + 1);
+  TBitmap face;
+  face.LoadFromFile("10.bmp");
+  EXPECT_EQ(form->Cards[0].Picture->Picture().pixels, face.Picture().pixels);
+  EXPECT_EQ(Screen(27 + 40, 27 + 50), face.Canvas()->Pixel(40, 50));
+}
+
+TEST_F(TurnTest, PressingTheFaceUpCardAgainCountsItOnce) {
+  PressSlot(0);
+  PressSlot(0);
+  EXPECT_EQ(form->OpenCount, 1);
+  EXPECT_EQ(form->Cards[0].FaceUp, 1);
+  EXPECT_EQ(form->PairsFound, 0);
+  EXPECT_EQ(machine.TotalSleptMs(), 0);  // no effect ran
+}
+
+TEST_F(TurnTest, PressesBesideTheCardsOnlyPresentAFrame) {
+  for (auto [x, y] : {std::pair{110, 60},
+                      {400, 490},
+                      {-5000, -5000},
+                      {100000, 100000},
+                      {INT_MIN, INT_MIN},
+                      {INT_MAX, INT_MAX},
+                      {-1, 300},
+                      {800, 300}}) {
+    const int frames = machine.FramesPresented();
+    Press(x, y);
+    EXPECT_EQ(machine.FramesPresented(), frames + 1) << x << "," << y;
+    EXPECT_EQ(form->OpenCount, 0);
+  }
+  for (const auto& slot : form->Cards)
+    EXPECT_EQ(slot.FaceUp, 0);
+}
+
+TEST_F(TurnTest, EqualFacesAreAFoundPair) {
+  PressSlot(4);
+  PressSlot(5);  // both 6.bmp
+  EXPECT_EQ(form->PairsFound, 1);
+  EXPECT_EQ(form->Cards[4].Solved, 1);
+  EXPECT_EQ(form->Cards[5].Solved, 1);
+  EXPECT_EQ(form->Cards[4].FaceUp, 0);
+  EXPECT_EQ(form->Cards[5].FaceUp, 0);
+  EXPECT_EQ(form->OpenCount, 0);
+  EXPECT_EQ(machine.TotalSleptMs(), 450);
+}
+
+TEST_F(TurnTest, DifferentFacesTurnBack) {
+  PressSlot(0);
+  PressSlot(1);  // 10.bmp and 14.bmp
+  EXPECT_EQ(form->PairsFound, 0);
+  for (int slot : {0, 1}) {
+    EXPECT_EQ(form->Cards[slot].Solved, 0);
+    EXPECT_EQ(form->Cards[slot].FaceUp, 0);
+    EXPECT_EQ(form->Cards[slot].Picture->Picture().pixels, form->CardBackPicture->Picture().pixels);
+  }
+  EXPECT_EQ(form->OpenCount, 0);
+}
+
+TEST_F(TurnTest, ASolvedSlotTurnsNothing) {
+  PressSlot(4);
+  PressSlot(5);
+  const int frames = machine.FramesPresented();
+  PressSlot(4);
+  EXPECT_EQ(form->Cards[4].FaceUp, 0);
+  EXPECT_EQ(form->OpenCount, 0);
+  EXPECT_EQ(machine.FramesPresented(), frames + 1);
+}
+
+TEST_F(TurnTest, PressWhileTwoAreOpenTurnsNothingAndCountsAgain) {
+  form->Cards[2].FaceUp = 1;
+  form->OpenCount = 2;
+  PressSlot(3);
+  EXPECT_EQ(form->Cards[3].FaceUp, 0);
+  EXPECT_EQ(form->OpenCount, 1);
+}
+
+TEST_F(TurnTest, MissingFaceIsReportedAndTheTurnGoesOn) {
+  Remove("10.bmp");
+  PressSlot(0);
+  ASSERT_EQ(machine.message_boxes.size(), 1u);
+  EXPECT_EQ(machine.message_boxes[0].text, "Datei nicht gefunden.");
+  EXPECT_EQ(machine.message_boxes[0].caption, "Fehler");
+  EXPECT_EQ(form->Cards[0].FaceUp, 1);
+  EXPECT_TRUE(form->Cards[0].Picture->Empty());
+  EXPECT_EQ(form->OpenCount, 1);
+  EXPECT_TRUE(Application->Terminated());
+}
+
+TEST_F(TurnTest, MissingCardBackIsReportedForEverySlotOfARefresh) {
+  Remove("karte.bmp");
+  form->RefreshCardPictures();
+  EXPECT_EQ(machine.message_boxes.size(), 32u);
+  for (const auto& slot : form->Cards) {
+    ASSERT_NE(slot.Picture, nullptr);
+    EXPECT_EQ(slot.FaceUp, 0);
+  }
+}
+
+TEST_F(TurnTest, RefreshShowsTheBackgroundUnderSolvedSlots) {
+  form->Cards[9].Solved = 1;
+  form->Cards[9].FaceUp = 1;
+  form->Cards[3].FaceUp = 1;
+  form->RefreshCardPictures();
+  TCanvas* piece = form->Cards[9].Picture->Canvas();
+  TCanvas* background = form->BackgroundPicture->Canvas();
+  const int x = form->Cards[9].X;
+  const int y = form->Cards[9].Y;
+  for (auto [px, py] : {std::pair{0, 0}, {79, 99}, {40, 17}}) {
+    EXPECT_EQ(piece->Pixel(px, py), background->Pixel(x + px, y + py));
+  }
+  EXPECT_EQ(form->Cards[9].FaceUp, 1);  // a solved slot's flag is left as it is
+  EXPECT_EQ(form->Cards[3].FaceUp, 0);
+}
+
+}  // namespace
