@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# A whole round of the real game from a fixed clock (the deal of second 1 is known): a found pair
+# dissolves into the background picture, the other fifteen pairs win the round, a name typed on
+# the keyboard reaches the screen and "liste.dat", and Escape ends the program with the file
+# intact.
+# Usage: round.sh PAARE PAARE-ASSETS
+game_binary=$1
+assets=$2
+source "$(dirname "$0")/harness.sh"
+
+faketime=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
+[[ -r $faketime ]] || { echo "libfaketime is missing" >&2; exit 1; }
+
+game="$E2E_WORK/game"
+"$assets" "$game" >/dev/null
+# The board dealt at second 1, slot 0 to 31.
+deal=(10 14 8 12 6 6 4 4 15 10 1 3 12 1 7 7 15 8 0 0 2 9 13 11 3 11 9 14 13 5 2 5)
+slot_x() { echo $((27 + ($1 % 8) * 95 + 40)); }
+slot_y() { echo $((27 + ($1 / 8) * 115 + 50)); }
+
+e2e_start_x 800x600
+# The wall clock stands at second 1; the monotonic clock, which drives the timers, runs.
+e2e_start_app "$game" env LD_PRELOAD="$faketime" FAKETIME="1970-01-01 00:00:01" \
+  FAKETIME_DONT_FAKE_MONOTONIC=1 TZ=UTC ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0" \
+  "$game_binary"
+e2e_wait_window
+e2e_wait_pixel 400 500 FFFFFF
+
+e2e_click 400 523                    # START
+e2e_wait_pixel 335 533 808080        # the button turns grey
+# Slots 4 and 5 both hold face 6.
+e2e_click "$(slot_x 4)" "$(slot_y 4)"
+e2e_click "$(slot_x 5)" "$(slot_y 5)"
+sleep 1
+shot=$(e2e_shot round)
+/usr/bin/convert "$game/vorlage.jpg" "$E2E_WORK/background.png"
+for point in "407 27" "486 126" "450 80" "502 27" "581 126" "540 100"; do
+  read -r x y <<<"$point"
+  e2e_expect_pixel "$shot" "$x" "$y" "$(e2e_pixel "$E2E_WORK/background.png" "$x" "$y")"
+done
+
+# The other fifteen pairs, face by face.
+for face in $(seq 0 15); do
+  [[ $face -eq 6 ]] && continue
+  for slot in $(seq 0 31); do
+    if [[ ${deal[$slot]} -eq $face ]]; then
+      e2e_click "$(slot_x "$slot")" "$(slot_y "$slot")"
+    fi
+  done
+  sleep 0.6
+done
+# The clock's next tick ends the round: the table is back, the name is asked for.
+e2e_wait_pixel 335 533 000080 10
+sleep 1.2
+for key in b e r t 2 Return; do
+  e2e_key "$key"
+done
+first_line=$(head -n 1 "$game/liste.dat" | tr -d '\r')
+[[ "$first_line" == "BERT2" ]] || e2e_fail "liste.dat begins with '$first_line', not BERT2"
+shot=$(e2e_shot named)
+reds=$(/usr/bin/convert "$shot" -crop 200x28+300+60 +repage -fill black +opaque "#FF0000" \
+  -fill white -opaque "#FF0000" -format "%[fx:round(mean*w*h)]" info:)
+(( reds > 40 )) || e2e_fail "no name drawn in the first row ($reds red pixels)"
+
+cp "$game/liste.dat" "$E2E_WORK/saved.dat"
+e2e_key Escape
+e2e_wait_exit 10
+[[ $E2E_STATUS -eq 0 ]] || e2e_fail "exit status $E2E_STATUS after Escape"
+cmp -s "$game/liste.dat" "$E2E_WORK/saved.dat" || e2e_fail "liste.dat changed at exit"
+
+e2e_finish
