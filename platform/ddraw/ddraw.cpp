@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/host/display_loss.h"
 #include "platform/host/host.h"
 #include "platform/win/gdi.h"
+
+static_assert(DDERR_SURFACELOST == host::kDisplayLost, "the host reports a lost display so");
 
 namespace {
 

@@ -106,6 +106,7 @@ void HeadlessHost::DebugOutput(const std::string& text) {
 std::int32_t HeadlessHost::DisplayResult(DisplayOp op) {
   const auto index = static_cast<std::size_t>(op);
   ++calls_[index];
+  if (const std::int32_t lost = loss_.Result(op)) return lost;
   if (!injected_[index].empty()) {
     const std::int32_t result = injected_[index].front();
     injected_[index].pop_front();

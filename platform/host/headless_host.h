@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/display_loss.h"
 #include "platform/host/host.h"
 
 namespace host {
@@ -80,6 +81,14 @@ class HeadlessHost : public Host {
   // How often op was asked for.
   int DisplayCalls(DisplayOp op) const { return calls_[static_cast<std::size_t>(op)]; }
 
+  // The window is minimised (or hidden): the display surfaces are lost, as on a real screen.
+  void Minimise() { loss_.Lose(false); }
+  // The window comes back and is painted.
+  void Unminimise() {
+    loss_.Show();
+    PostPaint();
+  }
+
  private:
   struct Timed {
     std::int64_t at_ms;
@@ -100,6 +109,7 @@ class HeadlessHost : public Host {
   std::array<std::deque<std::int32_t>, kOps> injected_{};
   std::array<std::int32_t, kOps> persistent_{};
   std::array<int, kOps> calls_{};
+  DisplayLoss loss_;
 };
 
 }  // namespace host

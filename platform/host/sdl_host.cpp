@@ -149,6 +149,15 @@ void SdlHost::CreateWindow() {
     return;
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  MakeRenderer();
+  SDL_RaiseWindow(window_);
+  pending_.push_back(Make(EventKind::Paint));
+}
+
+void SdlHost::MakeRenderer() {
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  texture_ = nullptr;
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (renderer_ != nullptr) {
     SDL_RenderSetLogicalSize(renderer_, kFrameWidth, kFrameHeight);
@@ -159,8 +168,6 @@ void SdlHost::CreateWindow() {
     SDL_RenderPresent(renderer_);
   }
   if (texture_ == nullptr) std::fprintf(stderr, "paare: cannot draw: %s\n", SDL_GetError());
-  SDL_RaiseWindow(window_);
-  pending_.push_back(Make(EventKind::Paint));
 }
 
 void SdlHost::Present(const std::uint32_t* xrgb) {
@@ -221,8 +228,30 @@ std::optional<Event> SdlHost::WaitEvent(std::int64_t timeout_ms) {
         return event;
       }
       case SDL_WINDOWEVENT:
-        if (sdl.window.event == SDL_WINDOWEVENT_EXPOSED) return Make(EventKind::Paint);
+        switch (sdl.window.event) {
+          case SDL_WINDOWEVENT_EXPOSED:
+            return Make(EventKind::Paint);
+          case SDL_WINDOWEVENT_MINIMIZED:
+          case SDL_WINDOWEVENT_HIDDEN:
+            loss_.Lose(false);
+            break;
+          case SDL_WINDOWEVENT_RESTORED:
+          case SDL_WINDOWEVENT_SHOWN:
+            loss_.Show();
+            return Make(EventKind::Paint);
+          default:
+            break;
+        }
         break;
+      case SDL_RENDER_TARGETS_RESET:
+        // The texture's contents are gone: the game draws a new frame on the paint.
+        loss_.Lose(true);
+        return Make(EventKind::Paint);
+      case SDL_RENDER_DEVICE_RESET:
+        // The renderer itself is gone: a new one, then the paint sets the display up again.
+        MakeRenderer();
+        loss_.Lose(true);
+        return Make(EventKind::Paint);
       default:
         break;
     }

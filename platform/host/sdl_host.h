@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/host/display_loss.h"
 #include "platform/host/host.h"
 
 struct SDL_Window;
@@ -43,6 +44,8 @@ class SdlHost : public Host {
 
  private:
   bool OpenAudio();
+  // Makes the renderer and the frame's texture for the window.
+  void MakeRenderer();
   // A modal box of our own, for machines where SDL finds no way to show one.
   void ShowOwnMessageBox(const std::string& text, const std::string& caption);
 
@@ -51,6 +54,7 @@ class SdlHost : public Host {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   std::deque<Event> pending_;
+  DisplayLoss loss_;
   // 0 until the first sound; then the device, or kNoAudio when there is none.
   std::uint32_t audio_device_ = 0;
   bool audio_tried_ = false;
