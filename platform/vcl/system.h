@@ -68,7 +68,9 @@ struct TShiftState {
 using TNotifyEvent = std::function<void(TObject* sender)>;
 
 // The decimal text of a number: a "-" in front of a negative one, no leading zeros.
-inline AnsiString IntToStr(int value) { return std::to_string(value); }
+inline AnsiString IntToStr(int value) {
+  return std::to_string(value);
+}
 
 // MulDiv: a * b / c rounded to the nearest integer, halves away from zero.
 int MulDiv(int a, int b, int c);
