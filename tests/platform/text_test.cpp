@@ -386,4 +386,47 @@ TEST(FontsRobustness, NoFontsAtAllGiveEmptyResults) {
   EXPECT_EXIT(CheckEverythingEmptyWithoutFonts(), testing::ExitedWithCode(0), "");
 }
 
+// Runs in a fresh process that sees only the given font files: "Ariel" must still find a face,
+// name a file of the expected family, and draw ink. Exits with 0 when it did.
+[[noreturn]] void CheckArielWithOnly(const std::vector<std::string>& files,
+                                     const std::string& expected_file) {
+  bool drawn = false;
+  {
+    const paare::test::TempDir dir;
+    std::filesystem::create_directory(dir.path() / "fonts");
+    for (const std::string& file : files) {
+      std::filesystem::copy_file(file,
+                                 dir.path() / "fonts" / std::filesystem::path(file).filename());
+    }
+    const std::string conf = "<fontconfig><dir>" + (dir.path() / "fonts").string() +
+                             "</dir><cachedir>" + (dir.path() / "cache").string() +
+                             "</cachedir></fontconfig>\n";
+    setenv("FONTCONFIG_FILE", dir.Write("fonts.conf", conf).c_str(), 1);
+    const FontSpec font = Ariel(-16);
+    const std::string found = Fonts::FontFile("Ariel", false, false);
+    const auto run = Fonts::Render(font, "Paare");
+    int ink = 0;
+    for (const std::uint8_t c : run->coverage)
+      ink += c > 128 ? 1 : 0;
+    drawn = found.find(expected_file) != std::string::npos && run->width > 20 && ink > 20;
+    Fonts::ClearCaches();
+  }
+  std::exit(drawn ? 0 : 3);
+}
+
+TEST(FontsRobustness, WithoutTheMappedFamiliesTextFallsBack) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  const std::string serif = "/usr/share/fonts/truetype/liberation/LiberationSerif-Regular.ttf";
+  if (!std::filesystem::exists(dejavu) || !std::filesystem::exists(serif)) {
+    GTEST_SKIP() << "the fonts of this test are not installed";
+  }
+  // No Liberation Sans: DejaVu Sans stands in.
+  EXPECT_EXIT(CheckArielWithOnly({dejavu, serif}, "DejaVuSans.ttf"), testing::ExitedWithCode(0),
+              "");
+  // Neither: whatever face the machine has.
+  EXPECT_EXIT(CheckArielWithOnly({serif}, "LiberationSerif-Regular.ttf"),
+              testing::ExitedWithCode(0), "");
+}
+
 }  // namespace
