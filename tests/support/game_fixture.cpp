@@ -1,6 +1,8 @@
 #include "tests/support/game_fixture.h"
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #include "assets/generator.h"
@@ -8,10 +10,21 @@
 namespace paare::test {
 
 void WriteDefaultAssets(const TempDir& dir) {
+  // The files the build generated once for installing; made here only when they are missing.
   static const std::vector<assets::AssetFile> files = [] {
-    std::string error;
-    auto generated = assets::GenerateAssets(&error);
-    if (!generated) throw std::runtime_error("default assets: " + error);
+    std::vector<assets::AssetFile> found;
+    const std::filesystem::path built(PAARE_DEFAULT_FILES_DIR);
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(built, error)) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      found.push_back({entry.path().filename().string(),
+                       std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)),
+                                                 std::istreambuf_iterator<char>())});
+    }
+    if (found.size() == 19) return found;
+    std::string reason;
+    auto generated = assets::GenerateAssets(&reason);
+    if (!generated) throw std::runtime_error("default assets: " + reason);
     return *generated;
   }();
   for (const auto& file : files)
