@@ -54,13 +54,13 @@ e2e_start_app() {
   E2E_PIDS+=("$E2E_APP")
 }
 
-# e2e_wait_window: waits until a window of the program is mapped and has presented a frame.
+# e2e_wait_window [SECONDS]: waits (15 s unless told) until a window of the program is mapped.
 e2e_wait_window() {
-  local tries=0
+  local tries=0 limit=$(( ${1:-15} * 10 ))
   until xdotool search --onlyvisible --name paare >/dev/null 2>&1; do
     sleep 0.1
     tries=$((tries + 1))
-    if [[ $tries -gt 150 ]]; then
+    if [[ $tries -gt $limit ]]; then
       cat "$E2E_WORK/app.err" >&2
       echo "no window appeared" >&2
       exit 1
