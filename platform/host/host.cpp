@@ -1,7 +1,8 @@
 #include "platform/host/host.h"
 
 #include <cstdio>
-#include <exception>
+
+#include "platform/host/headless_host.h"
 
 namespace host {
 namespace {
@@ -10,9 +11,11 @@ Host* g_current = nullptr;
 
 Host& Current() {
   if (g_current == nullptr) {
-    // A programming error of the program that embeds the layer, not something a player can cause.
-    std::fputs("paare: the platform layer was used before a host was installed\n", stderr);
-    std::terminate();
+    // A program that forgot to install its host gets one without a screen rather than a crash,
+    // and is told so once.
+    static HeadlessHost fallback;
+    std::fputs("paare: no host installed; running without a screen\n", stderr);
+    g_current = &fallback;
   }
   return *g_current;
 }

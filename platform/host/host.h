@@ -85,7 +85,8 @@ class Host {
 };
 
 // The host the platform layer talks to. Set once at start-up (the game's entry point installs an
-// SdlHost; tests install a HeadlessHost). Using the layer without a host is a programming error.
+// SdlHost; tests install a HeadlessHost). Without one the layer falls back to a host without a
+// screen and says so on standard error: that is a programming error, never a player's.
 Host& Current();
 // Installs host as the current one and returns the previous one (may be null).
 Host* Install(Host* host);
