@@ -153,12 +153,6 @@ HRESULT IDirectDraw::SetDisplayMode(DWORD width, DWORD height, DWORD bits_per_pi
   if (width != host::kFrameWidth || height != host::kFrameHeight || !depth_ok) {
     return DDERR_INVALIDMODE;
   }
-  mode_set_ = true;
-  return DD_OK;
-}
-
-HRESULT IDirectDraw::RestoreDisplayMode() {
-  mode_set_ = false;
   return DD_OK;
 }
 

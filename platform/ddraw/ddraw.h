@@ -122,7 +122,6 @@ class IDirectDraw {
   HRESULT SetCooperativeLevel(HWND window, DWORD flags);
   // Only the frame's own size is available (800 x 600 at 32, 24, 16 or 8 bits per pixel).
   HRESULT SetDisplayMode(DWORD width, DWORD height, DWORD bits_per_pixel);
-  HRESULT RestoreDisplayMode();
   // Makes the primary flipping surface with its back buffers (exactly one is supported).
   HRESULT CreateSurface(DDSURFACEDESC* description, IDirectDrawSurface** surface, IUnknown* outer);
   HRESULT CreatePalette(DWORD flags, const PALETTEENTRY* entries, IDirectDrawPalette** palette,
@@ -145,7 +144,6 @@ class IDirectDraw {
 
   ULONG refs_ = 1;
   DWORD level_ = 0;
-  bool mode_set_ = false;
   bool dying_ = false;
   std::vector<IDirectDrawSurface*> surfaces_;
   std::vector<IDirectDrawPalette*> palettes_;

@@ -166,11 +166,6 @@ void TApplication::Run() {
   DestroyForms();
 }
 
-void TApplication::ProcessMessages() {
-  while (!terminated_ && HandleOne(0, false)) {
-  }
-}
-
 int TApplication::MessageBox(LPCSTR text, LPCSTR caption, UINT flags) {
   // Owned by the application, not by the main form: a box shown while the form is still being
   // made must not make its window.

@@ -80,8 +80,6 @@ class TApplication : public TComponent {
   // The same for at most duration_ms of the host's time, without destroying anything unless the
   // application terminated. Returns false once it has terminated. For tests and tools.
   bool RunFor(std::int64_t duration_ms);
-  // Handles every event and timer that is due now, without waiting.
-  void ProcessMessages();
 
   // A message box owned by the main window; returns the button pressed (IDOK).
   int MessageBox(LPCSTR text, LPCSTR caption, UINT flags = MB_OK);

@@ -5,13 +5,6 @@
 
 #include "platform/win/gdi.h"
 
-void TFont::Assign(const TFont& other) {
-  name_ = other.name_;
-  height_ = other.height_;
-  style_ = other.style_;
-  color_ = other.color_;
-}
-
 std::vector<std::uint8_t> ReadPictureFile(const AnsiString& file_name) {
   // No picture file of the game comes near this; a larger one is not read into memory.
   constexpr std::size_t kLargestPictureFile = std::size_t{256} << 20;

@@ -125,7 +125,6 @@ class TFont : public TObject {
   void SetStyle(TFontStyles style) { style_ = style; }
   TColor Color() const { return color_; }
   void SetColor(TColor color) { color_ = color; }
-  void Assign(const TFont& other);
 
  private:
   AnsiString name_ = "MS Sans Serif";
@@ -171,7 +170,6 @@ class TCanvas : public TObject {
   int CopyMode() const { return copy_mode_; }
   void SetCopyMode(int mode) { copy_mode_ = mode; }
   TPoint PenPos() const { return pen_pos_; }
-  void SetPenPos(TPoint pos) { pen_pos_ = pos; }
 
   // Copies the graphic opaquely at its own size with its top-left corner at (x, y).
   void Draw(int x, int y, const TGraphic* graphic);
