@@ -63,6 +63,13 @@ class SdlHost : public Host {
   std::uint8_t audio_channels_ = 0;
 };
 
+// An event of the given kind with no further data.
+inline Event MakeEvent(EventKind kind) {
+  Event event;
+  event.kind = kind;
+  return event;
+}
+
 // Windows virtual-key code of an SDL key symbol; 0 for keys the game has no code for.
 std::uint16_t VirtualKeyFromSdl(std::int32_t sdl_keycode);
 
