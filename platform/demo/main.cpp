@@ -4,10 +4,11 @@
 // "press X Y" in frame pixels and marked on the frame; Escape or a press on "ENDE" ends it.
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "platform/ddraw/ddraw.h"
-#include "platform/host/sdl_host.h"
+#include "platform/host/machine.h"
 #include "platform/vcl/extctrls.h"
 #include "platform/vcl/forms.h"
 #include "platform/vcl/jpeg.h"
@@ -151,13 +152,14 @@ class TDemoForm : public TForm {
 }  // namespace
 
 int main() {
-  host::SdlHost machine;
   std::string error;
-  if (!machine.Start(&error)) {
-    std::fprintf(stderr, "paare-demo: no display: %s\n", error.c_str());
+  const std::unique_ptr<host::Host> machine =
+      host::StartMachineHost(host::WindowMode::FullScreen, &error);
+  if (machine == nullptr) {
+    std::fprintf(stderr, "paare-demo: %s\n", error.c_str());
     return 1;
   }
-  host::Install(&machine);
+  host::Install(machine.get());
   TDemoForm* form = nullptr;
   Application->Initialize();
   Application->CreateForm(form);

@@ -21,7 +21,7 @@ std::uint32_t ShiftFromSdl(std::uint16_t mod) {
 
 }  // namespace
 
-SdlHost::SdlHost() = default;
+SdlHost::SdlHost(WindowMode mode) : mode_(mode) {}
 
 SdlHost::~SdlHost() {
   if (audio_device_ != 0) SDL_CloseAudioDevice(audio_device_);

@@ -11,6 +11,7 @@
 
 #include "platform/host/display_loss.h"
 #include "platform/host/host.h"
+#include "platform/host/machine.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -20,7 +21,7 @@ namespace host {
 
 class SdlHost : public Host {
  public:
-  SdlHost();
+  explicit SdlHost(WindowMode mode = WindowMode::FullScreen);
   ~SdlHost() override;
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;
@@ -49,6 +50,7 @@ class SdlHost : public Host {
   // A modal box of our own, for machines where SDL finds no way to show one.
   void ShowOwnMessageBox(const std::string& text, const std::string& caption);
 
+  WindowMode mode_;
   bool started_ = false;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;

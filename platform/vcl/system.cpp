@@ -20,6 +20,8 @@ TComponent::~TComponent() {
   }
 }
 
+int ExitCode = 0;
+
 int MulDiv(int a, int b, int c) {
   if (c == 0) return -1;
   const std::int64_t product = static_cast<std::int64_t>(a) * b;

@@ -72,5 +72,8 @@ inline AnsiString IntToStr(int value) {
   return std::to_string(value);
 }
 
+// The status the program ends with: 0 unless something went wrong that the player was told of.
+extern int ExitCode;
+
 // MulDiv: a * b / c rounded to the nearest integer, halves away from zero.
 int MulDiv(int a, int b, int c);
