@@ -18,6 +18,20 @@ inline std::uint32_t Mix(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
   return red_blue | green;
 }
 
+// Two rows mixed pixel by pixel, b weighing w / 256: channel by channel (the unused fourth byte
+// of both is 0 and stays so), which the compiler turns into wide vector operations.
+void MixRows(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t w, std::uint32_t* out,
+             int pixels) {
+  const auto* x = reinterpret_cast<const std::uint8_t*>(a);
+  const auto* y = reinterpret_cast<const std::uint8_t*>(b);
+  auto* z = reinterpret_cast<std::uint8_t*>(out);
+  const auto wb = static_cast<std::uint16_t>(w);
+  const auto wa = static_cast<std::uint16_t>(256 - w);
+  const int bytes = pixels * 4;
+  for (int i = 0; i < bytes; ++i)
+    z[i] = static_cast<std::uint8_t>((x[i] * wa + y[i] * wb) >> 8);
+}
+
 PixelRect Intersect(const PixelRect& a, const PixelRect& b) {
   const int left = std::max(a.x, b.x);
   const int top = std::max(a.y, b.y);
@@ -127,13 +141,15 @@ std::vector<FrameScaler::Tap> FrameScaler::Taps(int out, int in) {
     const std::int64_t position =
         (std::int64_t{2 * i + 1} * in * 256) / (std::int64_t{2} * out) - 128;
     Tap& tap = taps[static_cast<std::size_t>(i)];
-    if (position <= 0) continue;
-    tap.first = static_cast<int>(position >> 8);
-    tap.weight = static_cast<std::uint32_t>(position & 255);
+    if (position > 0) {
+      tap.first = static_cast<int>(position >> 8);
+      tap.weight = static_cast<std::uint32_t>(position & 255);
+    }
     if (tap.first >= in - 1) {
       tap.first = in - 1;
       tap.weight = 0;
     }
+    tap.second = tap.weight != 0 ? tap.first + 1 : tap.first;
   }
   return taps;
 }
@@ -150,9 +166,8 @@ PixelRect FrameScaler::Affected(const PixelRect& part) const {
   // The output pixels that mix in any input pixel from `from` to `to`: the taps only move
   // forwards, so they form one run.
   auto run = [](const std::vector<Tap>& taps, int from, int to, int* begin, int* end) {
-    const auto first = std::partition_point(taps.begin(), taps.end(), [&](const Tap& tap) {
-      return tap.first + (tap.weight != 0 ? 1 : 0) < from;
-    });
+    const auto first = std::partition_point(taps.begin(), taps.end(),
+                                            [&](const Tap& tap) { return tap.second < from; });
     const auto last =
         std::partition_point(first, taps.end(), [&](const Tap& tap) { return tap.first <= to; });
     *begin = static_cast<int>(first - taps.begin());
@@ -190,22 +205,23 @@ void FrameScaler::Scale(const std::uint32_t* frame, const PixelRect& area, std::
   auto scale_across = [&](int frame_row, std::vector<std::uint32_t>& out) {
     const std::uint32_t* in = frame + static_cast<std::size_t>(frame_row) * kFrameWidth;
     const Tap* tap = columns_.data() + left;
-    for (int x = 0; x < width; ++x, ++tap) {
-      out[static_cast<std::size_t>(x)] =
-          tap->weight == 0 ? in[tap->first] : Mix(in[tap->first], in[tap->first + 1], tap->weight);
+    std::uint32_t* to = out.data();
+    for (int x = 0; x < width; ++x) {
+      // A weight of 0 mixes a pixel with itself, which leaves it as it is.
+      const std::uint32_t a = in[tap[x].first];
+      const std::uint32_t b = in[tap[x].second];
+      to[x] = Mix(a, b, tap[x].weight);
     }
   };
   for (int y = inside.y; y < inside.y + inside.h; ++y) {
     const Tap& tap = rows_[static_cast<std::size_t>(y - viewport_.y)];
-    const int upper = tap.first;
-    const int lower = tap.weight != 0 ? tap.first + 1 : tap.first;
-    if (held[0] != upper) {
-      if (held[1] == upper) {
+    if (held[0] != tap.first) {
+      if (held[1] == tap.first) {
         std::swap(across_[0], across_[1]);
         std::swap(held[0], held[1]);
       } else {
-        scale_across(upper, across_[0]);
-        held[0] = upper;
+        scale_across(tap.first, across_[0]);
+        held[0] = tap.first;
       }
     }
     std::uint32_t* out = window + static_cast<std::ptrdiff_t>(y) * pitch + inside.x;
@@ -213,14 +229,11 @@ void FrameScaler::Scale(const std::uint32_t* frame, const PixelRect& area, std::
       std::memcpy(out, across_[0].data(), width * sizeof(std::uint32_t));
       continue;
     }
-    if (held[1] != lower) {
-      scale_across(lower, across_[1]);
-      held[1] = lower;
+    if (held[1] != tap.second) {
+      scale_across(tap.second, across_[1]);
+      held[1] = tap.second;
     }
-    const std::uint32_t* a = across_[0].data();
-    const std::uint32_t* b = across_[1].data();
-    for (int x = 0; x < width; ++x)
-      out[x] = Mix(a[x], b[x], tap.weight);
+    MixRows(across_[0].data(), across_[1].data(), tap.weight, out, width);
   }
 }
 

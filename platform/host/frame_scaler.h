@@ -69,10 +69,11 @@ class FrameScaler {
              int pitch) const;
 
  private:
-  // For every column (row) of the viewport: the first of the two frame columns (rows) it is
-  // mixed from and the weight of the second one, in 256ths.
+  // For every column (row) of the viewport: the two frame columns (rows) it is mixed from and
+  // the weight of the second one, in 256ths (with weight 0 both are the same).
   struct Tap {
     int first = 0;
+    int second = 0;
     std::uint32_t weight = 0;
   };
   static std::vector<Tap> Taps(int out, int in);

@@ -137,8 +137,11 @@ std::optional<Event> SdlHost::WaitEvent(std::int64_t timeout_ms) {
       case SDL_WINDOWEVENT:
         switch (sdl.window.event) {
           case SDL_WINDOWEVENT_EXPOSED:
+            // The screen lost the window's pixels: all of them go to it again.
+            send_all_ = true;
+            return MakeEvent(EventKind::Paint);
           case SDL_WINDOWEVENT_SIZE_CHANGED:
-            // The window's pixels are gone or have a new size: the whole frame goes anew.
+            // A new size: the whole frame is scaled anew.
             present_all_ = true;
             return MakeEvent(EventKind::Paint);
           case SDL_WINDOWEVENT_MINIMIZED:

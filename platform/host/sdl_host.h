@@ -69,6 +69,9 @@ class SdlHost : public Host {
   // Whether the next present must draw the whole window (it was exposed, resized, switched or
   // lost its contents), not only what changed in the frame.
   bool present_all_ = true;
+  // Whether the next present must send all of the window's pixels to the screen, which lost them
+  // (the window was exposed); they are still right in the window's surface.
+  bool send_all_ = false;
   // The ordinary window's place and size while the window covers the screen (w 0: none yet).
   struct {
     int x = 0;

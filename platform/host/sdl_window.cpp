@@ -125,7 +125,7 @@ void SdlHost::Present(const std::uint32_t* xrgb) {
   }
   if (present_all_) changes_.Forget();
   const std::vector<PixelRect>& parts = changes_.Compare(xrgb);
-  if (parts.empty()) return;
+  if (parts.empty() && !send_all_) return;
 
   // Where the scaled pixels go: straight into the window's pixels when they are XRGB, else into
   // a picture of the window's size, converted from there.
@@ -157,6 +157,8 @@ void SdlHost::Present(const std::uint32_t* xrgb) {
       scaler_.Scale(xrgb, area, pixels, pitch);
       rects.push_back(SDL_Rect{area.x, area.y, area.w, area.h});
     }
+    // Exposed, the window needs all its pixels again; they are still in its surface.
+    if (send_all_) rects.assign(1, SDL_Rect{0, 0, surface->w, surface->h});
   }
   if (!direct) {
     for (const SDL_Rect& rect : rects) {
@@ -178,6 +180,7 @@ void SdlHost::Present(const std::uint32_t* xrgb) {
     return;
   }
   present_all_ = false;
+  send_all_ = false;
 }
 
 }  // namespace host
