@@ -445,6 +445,19 @@ class TextCache {
       SDL_UnlockSurface(surface);
     }
     SDL_FreeSurface(surface);
+    for (int y = 0; y < run->height; ++y) {
+      const std::uint8_t* row = run->coverage.data() + static_cast<std::ptrdiff_t>(y) * run->width;
+      for (int x = 0; x < run->width;) {
+        if (row[x] == 0) {
+          ++x;
+          continue;
+        }
+        const int start = x;
+        while (x < run->width && row[x] != 0)
+          ++x;
+        run->ink.push_back(TextRun::Ink{y, start, x - start});
+      }
+    }
     return run;
   }
 
