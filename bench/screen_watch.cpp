@@ -3,7 +3,7 @@
 // in milliseconds. With --hold it then lets the program run on for that many seconds and prints
 // the program's peak resident memory and its largest number of threads over the whole run, then
 // asks it to end (SIGTERM) and waits for it.
-// Usage: paare-screen-watch X Y RRGGBB [--hold SECONDS] -- PROGRAM [ARGS...]
+// Usage: paare-screen-watch X Y RRGGBB [--hold SECONDS [--pid-file FILE]] -- PROGRAM [ARGS...]
 // Output (one line): ms=<time> [peak_kib=<VmHWM> threads=<most threads seen>]
 
 #include <X11/Xlib.h>
@@ -57,7 +57,11 @@ int main(int argc, char** argv) {
   const int y = std::atoi(argv[2]);
   const unsigned long wanted = std::strtoul(argv[3], nullptr, 16);
   double hold = -1;
-  if (dash >= 6 && std::strcmp(argv[4], "--hold") == 0) hold = std::atof(argv[5]);
+  const char* pid_file = nullptr;
+  for (int i = 4; i + 1 < dash; i += 2) {
+    if (std::strcmp(argv[i], "--hold") == 0) hold = std::atof(argv[i + 1]);
+    if (std::strcmp(argv[i], "--pid-file") == 0) pid_file = argv[i + 1];
+  }
 
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) {
@@ -74,6 +78,12 @@ int main(int argc, char** argv) {
     _exit(127);
   }
   if (child < 0) return 1;
+  if (pid_file != nullptr) {
+    if (FILE* file = std::fopen(pid_file, "w")) {
+      std::fprintf(file, "%d\n", static_cast<int>(child));
+      std::fclose(file);
+    }
+  }
 
   long threads = 0;
   double seen = -1;
