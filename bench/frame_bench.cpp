@@ -19,24 +19,6 @@ namespace {
 
 constexpr std::size_t kFramePixels = std::size_t{800} * 600;
 
-// Median time of copying one frame with memcpy, in nanoseconds.
-double MemcpyFrameNanoseconds() {
-  std::vector<std::uint32_t> from(kFramePixels, 0x123456);
-  std::vector<std::uint32_t> to(kFramePixels);
-  std::vector<double> samples;
-  for (int i = 0; i < 201; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    std::memcpy(to.data(), from.data(), kFramePixels * sizeof(std::uint32_t));
-    benchmark::DoNotOptimize(to.data());
-    benchmark::ClobberMemory();
-    samples.push_back(
-        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count());
-    from[static_cast<std::size_t>(i)] ^= 1;
-  }
-  std::nth_element(samples.begin(), samples.begin() + 100, samples.end());
-  return samples[100];
-}
-
 void Compose(TCanvas& canvas, const TBitmap& background, const std::vector<TBitmap>& cards,
              int time_left) {
   canvas.Draw(0, 0, &background);
@@ -120,9 +102,20 @@ void BM_ComposeAndFlipFrame(benchmark::State& state) {
     card.Canvas()->FillRect(TRect(0, 0, 80, 100));
   }
 
+  // Each iteration composes and flips a frame and copies one frame with memcpy, each timed on its
+  // own; the medians are compared, so that a busy machine's interruptions count for neither.
+  std::vector<std::uint32_t> from(kFramePixels, 0x123456);
+  std::vector<std::uint32_t> to(kFramePixels);
+  std::vector<double> compose_ns;
+  std::vector<double> frame_ns;
+  std::vector<double> memcpy_ns;
   int time_left = 150;
-  const auto start = std::chrono::steady_clock::now();
+  using Clock = std::chrono::steady_clock;
+  auto since = [](Clock::time_point start) {
+    return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+  };
   for (auto _ : state) {
+    const auto start = Clock::now();
     HDC dc = nullptr;
     if (back->GetDC(&dc) == DD_OK) {
       TCanvas canvas;
@@ -130,16 +123,28 @@ void BM_ComposeAndFlipFrame(benchmark::State& state) {
       Compose(canvas, background, cards, time_left);
       back->ReleaseDC(dc);
     }
+    compose_ns.push_back(since(start));
     primary->Flip(nullptr, 0);
+    frame_ns.push_back(since(start));
     time_left = time_left == 0 ? 150 : time_left - 1;
+
+    const auto copy = Clock::now();
+    std::memcpy(to.data(), from.data(), kFramePixels * sizeof(std::uint32_t));
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+    memcpy_ns.push_back(since(copy));
+    from[static_cast<std::size_t>(time_left)] ^= 1;
   }
-  const double frame_ns =
-      std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
-      static_cast<double>(state.iterations());
-  const double memcpy_ns = MemcpyFrameNanoseconds();
-  state.counters["memcpy_frame_us"] = memcpy_ns / 1000.0;
-  // How many copies of a frame with memcpy one whole composed and presented frame costs.
-  state.counters["times_memcpy"] = frame_ns / memcpy_ns;
+  auto median = [](std::vector<double>& samples) {
+    std::nth_element(samples.begin(), samples.begin() + samples.size() / 2, samples.end());
+    return samples[samples.size() / 2];
+  };
+  const double memcpy_median = median(memcpy_ns);
+  state.counters["memcpy_frame_us"] = memcpy_median / 1000.0;
+  // How many copies of a frame with memcpy one whole composed and presented frame costs, and the
+  // composition alone (drawing into the back buffer, without the flip and the host's present).
+  state.counters["times_memcpy"] = median(frame_ns) / memcpy_median;
+  state.counters["compose_times_memcpy"] = median(compose_ns) / memcpy_median;
   dd->Release();
   host::Install(previous);
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 namespace host {
 namespace {
@@ -19,27 +20,58 @@ std::uint32_t ShiftFromSdl(std::uint16_t mod) {
   return shift;
 }
 
+bool Set(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && *value != '\0';
+}
+
+constexpr const char* kNoDisplay =
+    "no display found: set DISPLAY (X11) or WAYLAND_DISPLAY (Wayland) to the screen to play on";
+
 }  // namespace
 
 SdlHost::SdlHost(WindowMode mode) : mode_(mode) {}
 
 SdlHost::~SdlHost() {
   if (audio_device_ != 0) SDL_CloseAudioDevice(audio_device_);
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
+  if (hidden_window_ != nullptr) SDL_DestroyWindow(hidden_window_);
   if (started_) SDL_Quit();
 }
 
 bool SdlHost::Start(std::string* error) {
-  if (started_) return true;
+  if (started_) return window_ != nullptr || hidden_window_ != nullptr;
+  // Without a display SDL would fall back to drawing off-screen, and the game would run unseen.
+  // Those drivers are for tests, which name them in SDL_VIDEODRIVER.
+  const bool driver_asked = Set("SDL_VIDEODRIVER");
+  if (!driver_asked && !Set("DISPLAY") && !Set("WAYLAND_DISPLAY")) {
+    if (error != nullptr) *error = kNoDisplay;
+    return false;
+  }
+  if (!driver_asked) {
+    // Only the kinds of display the session has: SDL would try the others too, and they leave
+    // their complaints on standard error.
+    const bool x11 = Set("DISPLAY");
+    const bool wayland = Set("WAYLAND_DISPLAY");
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, x11 && wayland ? "x11,wayland" : x11 ? "x11" : "wayland");
+  }
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
-    if (error != nullptr) *error = SDL_GetError();
+  // A touch reaches the game as a touch (below), never also as the mouse press SDL makes of it;
+  // and a mouse press never also as a touch.
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    if (error != nullptr) *error = std::string(kNoDisplay) + " (" + SDL_GetError() + ")";
     return false;
   }
   started_ = true;
-  return true;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool off_screen = driver != nullptr && (SDL_strcasecmp(driver, "offscreen") == 0 ||
+                                                SDL_strcasecmp(driver, "dummy") == 0);
+  if (off_screen && !driver_asked) {
+    if (error != nullptr) *error = kNoDisplay;
+    return false;
+  }
+  return MakeWindow(error);
 }
 
 std::optional<Event> SdlHost::WaitEvent(std::int64_t timeout_ms) {
@@ -72,18 +104,29 @@ std::optional<Event> SdlHost::WaitEvent(std::int64_t timeout_ms) {
       case SDL_QUIT:
         return MakeEvent(EventKind::Quit);
       case SDL_MOUSEBUTTONDOWN: {
+        // A touch comes as SDL_FINGERDOWN; the mouse press SDL makes of it too would be a second.
         if (sdl.button.which == SDL_TOUCH_MOUSEID) break;
-        Event event = MakeEvent(EventKind::MouseDown);
-        // The renderer has already mapped the position into frame pixels (logical size).
-        event.x = sdl.button.x;
-        event.y = sdl.button.y;
+        Event event = PressAt(sdl.button.x, sdl.button.y);
         event.button = sdl.button.button == SDL_BUTTON_RIGHT    ? MouseButton::Right
                        : sdl.button.button == SDL_BUTTON_MIDDLE ? MouseButton::Middle
                                                                 : MouseButton::Left;
         event.shift = ShiftFromSdl(static_cast<std::uint16_t>(SDL_GetModState()));
         return event;
       }
+      case SDL_FINGERDOWN: {
+        // A tap is a left press at its point; the position comes as a fraction of the window.
+        if (sdl.tfinger.touchId == SDL_MOUSE_TOUCHID || window_ == nullptr) break;
+        int w = 0;
+        int h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        Event event =
+            PressAt(static_cast<double>(sdl.tfinger.x) * w, static_cast<double>(sdl.tfinger.y) * h);
+        event.shift = ShiftFromSdl(static_cast<std::uint16_t>(SDL_GetModState()));
+        return event;
+      }
       case SDL_KEYDOWN: {
+        // F11 switches between full screen and the window, and still reaches the game.
+        if (sdl.key.keysym.sym == SDLK_F11 && sdl.key.repeat == 0) ToggleFullScreen();
         const std::uint16_t key = VirtualKeyFromSdl(sdl.key.keysym.sym);
         if (key == 0) break;
         Event event = MakeEvent(EventKind::KeyDown);
@@ -94,6 +137,12 @@ std::optional<Event> SdlHost::WaitEvent(std::int64_t timeout_ms) {
       case SDL_WINDOWEVENT:
         switch (sdl.window.event) {
           case SDL_WINDOWEVENT_EXPOSED:
+            // The screen lost the window's pixels: all of them go to it again.
+            send_all_ = true;
+            return MakeEvent(EventKind::Paint);
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            // A new size: the whole frame is scaled anew.
+            present_all_ = true;
             return MakeEvent(EventKind::Paint);
           case SDL_WINDOWEVENT_MINIMIZED:
           case SDL_WINDOWEVENT_HIDDEN:
@@ -102,20 +151,12 @@ std::optional<Event> SdlHost::WaitEvent(std::int64_t timeout_ms) {
           case SDL_WINDOWEVENT_RESTORED:
           case SDL_WINDOWEVENT_SHOWN:
             loss_.Show();
+            present_all_ = true;
             return MakeEvent(EventKind::Paint);
           default:
             break;
         }
         break;
-      case SDL_RENDER_TARGETS_RESET:
-        // The texture's contents are gone: the game draws a new frame on the paint.
-        loss_.Lose(true);
-        return MakeEvent(EventKind::Paint);
-      case SDL_RENDER_DEVICE_RESET:
-        // The renderer itself is gone: a new one, then the paint sets the display up again.
-        MakeRenderer();
-        loss_.Lose(true);
-        return MakeEvent(EventKind::Paint);
       default:
         break;
     }
@@ -141,8 +182,9 @@ void SdlHost::DebugOutput(const std::string& text) {
   std::fputs(text.c_str(), stderr);
 }
 
-std::int32_t SdlHost::DisplayResult(DisplayOp) {
-  return 0;
+std::int32_t SdlHost::DisplayResult(DisplayOp op) {
+  // A minimised or hidden window has lost its display surfaces until the game makes new ones.
+  return loss_.Result(op);
 }
 
 }  // namespace host

@@ -1,21 +1,23 @@
 #pragma once
-// The host on a real machine: one borderless window the size of the desktop at (0, 0), the
-// 800 x 600 frame scaled into it without distortion (black bars where the aspect differs), mouse
-// presses mapped back to frame pixels, keys mapped to Windows virtual-key codes, sound through
-// SDL's audio queue (silent when there is no device) and SDL's message boxes.
+// The host on a real machine: one window that covers the screen and says so to the window manager
+// (or, on request, an ordinary resizable window of 800 x 600; F11 switches between the two), the
+// 800 x 600 frame scaled smoothly into it without distortion (black bars where the aspect
+// differs) and drawn straight into the window's own pixels, only where it changed; mouse presses
+// and touches mapped back to frame pixels, keys mapped to Windows virtual-key codes, sound
+// through SDL's audio queue (silent when there is no device) and SDL's message boxes.
 
 #include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/host/display_loss.h"
+#include "platform/host/frame_scaler.h"
 #include "platform/host/host.h"
 #include "platform/host/machine.h"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
 
 namespace host {
 
@@ -26,12 +28,14 @@ class SdlHost : public Host {
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;
 
-  // Starts SDL's video and event handling. False (with the reason in *error) when there is no
-  // display to open.
+  // Starts SDL's video and event handling and makes the window, still hidden. False (with the
+  // reason in *error, one line) when there is no display to open or no window can be made on it.
+  // SDL's off-screen drivers count as a display only when SDL_VIDEODRIVER names them.
   bool Start(std::string* error);
 
+  // Shows the window made by Start.
   void CreateWindow() override;
-  bool HasWindow() const override { return window_ != nullptr; }
+  bool HasWindow() const override { return shown_; }
   void Present(const std::uint32_t* xrgb) override;
   std::optional<Event> WaitEvent(std::int64_t timeout_ms) override;
   std::int64_t NowMs() override;
@@ -45,16 +49,40 @@ class SdlHost : public Host {
 
  private:
   bool OpenAudio();
-  // Makes the renderer and the frame's texture for the window.
-  void MakeRenderer();
+  // Makes the window, hidden until CreateWindow shows it.
+  bool MakeWindow(std::string* error);
+  // Switches between covering the screen and the ordinary window.
+  void ToggleFullScreen();
+  // Where the frame lies in the window now.
+  PixelRect Viewport() const;
+  // The frame pixel under a point of the window.
+  Event PressAt(double x, double y) const;
   // A modal box of our own, for machines where SDL finds no way to show one.
   void ShowOwnMessageBox(const std::string& text, const std::string& caption);
 
   WindowMode mode_;
   bool started_ = false;
+  // The window, made by Start and kept hidden here until CreateWindow shows it; then window_.
+  SDL_Window* hidden_window_ = nullptr;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
+  bool shown_ = false;
+  // Whether the next present must draw the whole window (it was exposed, resized, switched or
+  // lost its contents), not only what changed in the frame.
+  bool present_all_ = true;
+  // Whether the next present must send all of the window's pixels to the screen, which lost them
+  // (the window was exposed); they are still right in the window's surface.
+  bool send_all_ = false;
+  // The ordinary window's place and size while the window covers the screen (w 0: none yet).
+  struct {
+    int x = 0;
+    int y = 0;
+    int w = 0;
+    int h = 0;
+  } windowed_;
+  FrameChanges changes_;
+  FrameScaler scaler_;
+  // The scaled frame where the window's pixels are not XRGB (then converted from here).
+  std::vector<std::uint32_t> staging_;
   std::deque<Event> pending_;
   DisplayLoss loss_;
   // 0 until the first sound; then the device, or kNoAudio when there is none.

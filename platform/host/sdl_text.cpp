@@ -15,7 +15,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <list>
 #include <map>
 #include <memory>
@@ -61,6 +64,15 @@ bool SameName(std::string_view a, std::string_view b) {
            };
            return lower(x) == lower(y);
          });
+}
+
+// Said once, on standard error, when the machine has no font the game can draw with: the game
+// then runs without any text, which a player would otherwise be left to wonder about.
+void SayNoFont() {
+  static bool said = false;
+  if (said) return;
+  said = true;
+  std::fputs("paare: no usable font found: the game's texts are not shown\n", stderr);
 }
 
 // A font file picked by fontconfig, and which of the asked styles it lacks so that SDL_ttf has to
@@ -188,6 +200,7 @@ class TextCache {
     runs_.clear();
     lru_.clear();
     CloseFonts();
+    files_.clear();
     faces_.clear();
     fitted_.clear();
   }
@@ -201,6 +214,7 @@ class TextCache {
 
   static bool TtfReady() {
     static const bool ready = TTF_Init() == 0;
+    if (!ready) SayNoFont();
     return ready;
   }
 
@@ -225,11 +239,34 @@ class TextCache {
         face = MatchFace(family.c_str(), bold, italic);
       }
     }
+    if (face.file.empty()) SayNoFont();
     return faces_.emplace(std::move(key), std::move(face)).first->second;
   }
 
-  static TTF_Font* OpenAt(const Face& face, int steps) {
-    return TTF_OpenFontIndexDPI(face.file.c_str(), steps, face.index, kSubPixelDpi, kSubPixelDpi);
+  // The font file's bytes, read once: SDL_ttf would otherwise read the file glyph by glyph, a
+  // seek and a read each, for every size it is opened at. Null when it cannot be read.
+  const std::vector<std::uint8_t>* FileBytes(const std::string& file) {
+    if (auto it = files_.find(file); it != files_.end()) return it->second.get();
+    std::unique_ptr<std::vector<std::uint8_t>> bytes;
+    std::ifstream in(file, std::ios::binary);
+    if (in) {
+      bytes = std::make_unique<std::vector<std::uint8_t>>(std::istreambuf_iterator<char>(in),
+                                                          std::istreambuf_iterator<char>());
+      if (in.bad() || bytes->empty()) bytes.reset();
+    }
+    return files_.emplace(file, std::move(bytes)).first->second.get();
+  }
+
+  TTF_Font* OpenAt(const Face& face, int steps) {
+    const std::vector<std::uint8_t>* bytes = FileBytes(face.file);
+    SDL_RWops* stream = bytes != nullptr
+                            ? SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()))
+                            : nullptr;
+    TTF_Font* font = stream != nullptr ? TTF_OpenFontIndexDPIRW(stream, 1, steps, face.index,
+                                                                kSubPixelDpi, kSubPixelDpi)
+                                       : nullptr;
+    if (font == nullptr) SayNoFont();
+    return font;
   }
 
   // The largest size (in sub-pixel steps of em) whose cell is `cell` pixels. The font's height
@@ -408,9 +445,25 @@ class TextCache {
       SDL_UnlockSurface(surface);
     }
     SDL_FreeSurface(surface);
+    for (int y = 0; y < run->height; ++y) {
+      const std::uint8_t* row = run->coverage.data() + static_cast<std::ptrdiff_t>(y) * run->width;
+      for (int x = 0; x < run->width;) {
+        if (row[x] == 0) {
+          ++x;
+          continue;
+        }
+        const int start = x;
+        while (x < run->width && row[x] != 0)
+          ++x;
+        run->ink.push_back(TextRun::Ink{y, start, x - start});
+      }
+    }
     return run;
   }
 
+  // Font files' bytes by path, kept until the caches are cleared (every font opened from them
+  // is closed first).
+  std::map<std::string, std::unique_ptr<std::vector<std::uint8_t>>> files_;
   std::map<FaceKey, Face> faces_;
   std::map<FitKey, int> fitted_;
   std::map<FontKey, OpenFont> fonts_;

@@ -30,6 +30,14 @@ struct TextRun {
   int width = 0;
   int height = 0;
   std::vector<std::uint8_t> coverage;
+  // Where the ink is: the stretches of each row whose coverage is not 0, row by row from the top,
+  // left to right within a row. Drawing needs to look at these pixels only.
+  struct Ink {
+    int row = 0;
+    int column = 0;
+    int length = 0;
+  };
+  std::vector<Ink> ink;
 };
 
 class Fonts {

@@ -49,17 +49,24 @@ std::uint32_t PenPixel(TPenMode mode, std::uint32_t pen, std::uint32_t dest) {
   }
 }
 
-std::uint32_t Blend(std::uint32_t ink, std::uint32_t under, std::uint8_t coverage) {
+// Ink laid over a pixel with the given coverage (0 to 255), each channel rounded to the nearest:
+// (ink * coverage + under * (255 - coverage) + 127) / 255. Red and blue are worked out together in
+// the two halves of one word, green on its own; the division by 255 is done as
+// (v + 1 + (v >> 8)) >> 8, which is exact for every value that can occur here.
+inline std::uint32_t Blend(std::uint32_t ink, std::uint32_t under, std::uint32_t coverage) {
   if (coverage == 255) return ink;
   const std::uint32_t a = coverage;
   const std::uint32_t b = 255 - a;
-  std::uint32_t out = 0;
-  for (int shift = 0; shift <= 16; shift += 8) {
-    const std::uint32_t i = (ink >> shift) & 0xFF;
-    const std::uint32_t u = (under >> shift) & 0xFF;
-    out |= ((i * a + u * b + 127) / 255) << shift;
-  }
-  return out;
+  std::uint32_t red_blue = (ink & 0xFF00FFu) * a + (under & 0xFF00FFu) * b + 0x7F007Fu;
+  red_blue = ((red_blue + ((red_blue >> 8) & 0xFF00FFu) + 0x10001u) >> 8) & 0xFF00FFu;
+  std::uint32_t green = (ink & 0xFF00u) * a + (under & 0xFF00u) * b + 0x7F00u;
+  green = ((green + 0x100u + ((green >> 16) << 8)) >> 8) & 0xFF00u;
+  return red_blue | green;
+}
+
+// Pen modes whose result does not depend on how often a pixel is drawn over.
+bool Idempotent(TPenMode mode) {
+  return mode != pmNot && mode != pmXor;
 }
 
 // Copies the source rectangle of one picture into the destination rectangle of another,
@@ -175,6 +182,32 @@ void TCanvas::LineTo(int x, int y) {
       }
     }
   };
+  if ((from.X == x || from.Y == y) && Idempotent(mode)) {
+    // A straight line across or down covers one rectangle: the pen's square at every point from
+    // the pen position to (x, y), the last point only with a wide pen.
+    int x0 = std::min(from.X, x);
+    int x1 = std::max(from.X, x);
+    int y0 = std::min(from.Y, y);
+    int y1 = std::max(from.Y, y);
+    if (width == 1) {
+      if (from.X == x && from.Y == y) return;
+      if (from.Y == y) {
+        (x > from.X ? x1 : x0) += x > from.X ? -1 : 1;
+      } else {
+        (y > from.Y ? y1 : y0) += y > from.Y ? -1 : 1;
+      }
+    }
+    const int half = width / 2;
+    const int left = std::max(x0 - half, 0);
+    const int right = std::min(x1 - half + width, target->width);
+    for (int yy = std::max(y0 - half, 0); yy < std::min(y1 - half + width, target->height); ++yy) {
+      for (int xx = left; xx < right; ++xx) {
+        std::uint32_t& pixel = target->At(xx, yy);
+        pixel = PenPixel(mode, ink, pixel);
+      }
+    }
+    return;
+  }
   // Bresenham from the pen position towards (x, y).
   int px = from.X;
   int py = from.Y;
@@ -240,16 +273,18 @@ void TCanvas::TextOut(int x, int y, const AnsiString& text) {
     FillRect(TRect(x, y, x + run->width, y + run->height));
   }
   const std::uint32_t ink = ColorToXrgb(Font->Color());
-  for (int row = 0; row < run->height; ++row) {
-    const int ty = y + row;
+  const int first = std::max(0, -x);
+  const int last = std::min(run->width, target->width - x);
+  for (const host::TextRun::Ink& ink_run : run->ink) {
+    const int ty = y + ink_run.row;
     if (ty < 0 || ty >= target->height) continue;
-    const std::uint8_t* coverage = &run->coverage[static_cast<std::size_t>(row) * run->width];
-    for (int col = 0; col < run->width; ++col) {
-      const int tx = x + col;
-      if (coverage[col] == 0 || tx < 0 || tx >= target->width) continue;
-      std::uint32_t& pixel = target->At(tx, ty);
-      pixel = Blend(ink, pixel, coverage[col]);
-    }
+    const int begin = std::max(ink_run.column, first);
+    const int end = std::min(ink_run.column + ink_run.length, last);
+    const std::uint8_t* coverage =
+        &run->coverage[static_cast<std::size_t>(ink_run.row) * run->width];
+    std::uint32_t* line = target->pixels.data() + static_cast<std::ptrdiff_t>(ty) * target->width;
+    for (int col = begin; col < end; ++col)
+      line[x + col] = Blend(ink, line[x + col], coverage[col]);
   }
   pen_pos_ = {x + run->width, y};
 }

@@ -380,10 +380,12 @@ TEST(FontsRobustness, ExtremeHeightsDoNotBreak) {
   std::exit(empty ? 0 : 3);
 }
 
-TEST(FontsRobustness, NoFontsAtAllGiveEmptyResults) {
-  // A new process, so that fontconfig starts from the configuration given here.
+TEST(FontsRobustness, NoFontsAtAllGiveEmptyResultsAndOneLineSaysSo) {
+  // A new process, so that fontconfig starts from the configuration given here. However many
+  // texts are asked for, standard error gets exactly one line about it.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(CheckEverythingEmptyWithoutFonts(), testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(CheckEverythingEmptyWithoutFonts(), testing::ExitedWithCode(0),
+              "^paare: no usable font found: the game's texts are not shown\n$");
 }
 
 // Runs in a fresh process that sees only the given font files: "Ariel" must still find a face,
@@ -422,11 +424,12 @@ TEST(FontsRobustness, WithoutTheMappedFamiliesTextFallsBack) {
     GTEST_SKIP() << "the fonts of this test are not installed";
   }
   // No Liberation Sans: DejaVu Sans stands in.
+  // A face found is no reason to complain: standard error stays empty.
   EXPECT_EXIT(CheckArielWithOnly({dejavu, serif}, "DejaVuSans.ttf"), testing::ExitedWithCode(0),
-              "");
+              "^$");
   // Neither: whatever face the machine has.
   EXPECT_EXIT(CheckArielWithOnly({serif}, "LiberationSerif-Regular.ttf"),
-              testing::ExitedWithCode(0), "");
+              testing::ExitedWithCode(0), "^$");
 }
 
 }  // namespace

@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# The real game under a window manager that follows the desktop conventions (openbox): by default
+# its window asks for full screen and covers the screen with the whole frame, scaled and centred,
+# and presses land on the right places; F11 switches to an ordinary window of 800 x 600 and back;
+# --window starts in such a window, where presses land on the right places too.
+# Usage: window_modes.sh PAARE PAARE-ASSETS
+game_binary=$1
+assets=$2
+source "$(dirname "$0")/harness.sh"
+
+if ! command -v openbox >/dev/null; then
+  echo "SKIP: openbox is not installed (Debian package openbox)"
+  exit 77
+fi
+
+game="$E2E_WORK/game"
+"$assets" "$game" >/dev/null
+
+# wait_until WHAT COMMAND...: waits (20 s at most) until the command succeeds.
+wait_until() {
+  local what=$1 tries=0
+  shift
+  until "$@" >/dev/null 2>&1; do
+    tries=$((tries + 1))
+    if [[ $tries -ge 200 ]]; then
+      e2e_fail "$what never happened"
+      return 1
+    fi
+    sleep 0.1
+  done
+}
+full_screen() { xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN; }
+not_full_screen() { ! full_screen; }
+# geometry_is X Y WIDTH HEIGHT: the window's place on the screen and its size (X and Y may be "*").
+geometry_is() {
+  local info
+  info=$(xwininfo -id "$window")
+  [[ "$1" == "*" || $(awk '/Absolute upper-left X/ { print $NF }' <<<"$info") == "$1" ]] &&
+    [[ "$2" == "*" || $(awk '/Absolute upper-left Y/ { print $NF }' <<<"$info") == "$2" ]] &&
+    [[ $(awk '/Width:/ { print $NF }' <<<"$info") == "$3" ]] &&
+    [[ $(awk '/Height:/ { print $NF }' <<<"$info") == "$4" ]]
+}
+window_origin() {
+  local info
+  info=$(xwininfo -id "$window")
+  origin_x=$(awk '/Absolute upper-left X/ { print $NF }' <<<"$info")
+  origin_y=$(awk '/Absolute upper-left Y/ { print $NF }' <<<"$info")
+}
+
+e2e_start_x 1024x768
+openbox >/dev/null 2>&1 &
+E2E_PIDS+=($!)
+wait_until "openbox's start" bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
+
+# Full screen, declared: the frame fills 1024 x 768 at 1.28 times its size.
+e2e_start_app "$game" "$game_binary"
+e2e_wait_window
+window=$(xdotool search --onlyvisible --name '^paare$' | head -n 1)
+wait_until "the full-screen state" full_screen
+wait_until "a window covering the screen" geometry_is 0 0 1024 768
+e2e_wait_pixel 512 640 FFFFFF   # the panel's top line (frame 400, 500)
+e2e_wait_pixel 429 682 000080   # inside the start button (frame 335, 533)
+e2e_click 512 669               # START (frame 400, 523)
+e2e_wait_pixel 429 682 808080   # the button turns grey: the round runs
+
+# F11: an ordinary window of the frame's size, and back.
+xdotool key F11
+wait_until "leaving full screen" not_full_screen
+wait_until "an 800 x 600 window" geometry_is '*' '*' 800 600
+window_origin
+e2e_wait_pixel $((origin_x + 335)) $((origin_y + 533)) 808080
+xdotool key F11
+wait_until "full screen again" full_screen
+wait_until "a window covering the screen again" geometry_is 0 0 1024 768
+e2e_wait_pixel 429 682 808080
+kill -TERM "$E2E_APP"
+e2e_wait_exit 10
+
+# --window: an ordinary window, not full screen, where presses land on the frame's own pixels.
+e2e_start_app "$game" "$game_binary" --window
+e2e_wait_window
+window=$(xdotool search --onlyvisible --name '^paare$' | head -n 1)
+wait_until "an 800 x 600 window" geometry_is '*' '*' 800 600
+not_full_screen || e2e_fail "the window declares full screen"
+window_origin
+e2e_wait_pixel $((origin_x + 335)) $((origin_y + 533)) 000080
+e2e_click $((origin_x + 400)) $((origin_y + 523))   # START
+e2e_wait_pixel $((origin_x + 335)) $((origin_y + 533)) 808080
+e2e_click $((origin_x + 400)) $((origin_y + 556))   # ENDE ends the game
+e2e_wait_exit 10
+[[ $E2E_STATUS -eq 0 ]] || e2e_fail "exit status $E2E_STATUS after ENDE"
+
+e2e_finish
