@@ -11,11 +11,13 @@ prefix="$E2E_WORK/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 for file in bin/paare libexec/paare/paare share/paare/karte.bmp share/paare/vorlage.jpg \
             share/paare/jingle.wav share/paare/0.bmp share/paare/15.bmp \
-            share/applications/paare.desktop share/icons/hicolor/scalable/apps/paare.svg; do
+            share/applications/org.example.paare.desktop \
+            share/icons/hicolor/scalable/apps/org.example.paare.svg \
+            share/metainfo/org.example.paare.metainfo.xml share/man/man6/paare.6; do
   [[ -e "$prefix/$file" ]] || e2e_fail "not installed: $file"
 done
 [[ -x "$prefix/bin/paare" ]] || e2e_fail "the launcher is not executable"
-grep -qx "Exec=paare" "$prefix/share/applications/paare.desktop" || e2e_fail "desktop entry without Exec=paare"
+grep -qx "Exec=paare" "$prefix/share/applications/org.example.paare.desktop" || e2e_fail "desktop entry without Exec=paare"
 
 # A player who already put a card back of their own into the game directory.
 home="$E2E_WORK/home"
