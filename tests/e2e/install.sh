@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installed like a Linux game: "cmake --install" puts the launcher, the game, its default
+# Installed like a Linux game: "cmake --install --strip" puts the launcher, the game, its default
 # files, a desktop entry, an icon, the metainfo and the manual page under the prefix; the launcher
 # makes the player's own game directory, links it to the installed defaults without touching the
 # player's own files, and starts the game there, so that "liste.dat" is written where the player
@@ -10,7 +10,7 @@ build=$1
 source "$(dirname "$0")/harness.sh"
 
 prefix="$E2E_WORK/prefix"
-cmake --install "$build" --prefix "$prefix" >/dev/null
+cmake --install "$build" --prefix "$prefix" --strip >/dev/null
 for file in bin/paare libexec/paare/paare libexec/paare/paare-message share/paare/karte.bmp \
             share/paare/vorlage.jpg share/paare/jingle.wav share/paare/0.bmp share/paare/15.bmp \
             share/applications/org.example.paare.desktop \
