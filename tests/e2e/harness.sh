@@ -134,7 +134,12 @@ e2e_wait_window() {
 # e2e_click X Y [BUTTON]: a press at screen pixel (X, Y). Returns once the X server has taken it;
 # the test then waits for what the press leads to.
 e2e_click() {
-  xdotool mousemove --sync "$1" "$2" click "${3:-1}"
+  # xdotool's --sync waits for the pointer to move, for a long while when it is there already.
+  if [[ "$(xdotool getmouselocation)" == "x:$1 y:$2 "* ]]; then
+    xdotool click "${3:-1}"
+  else
+    xdotool mousemove --sync "$1" "$2" click "${3:-1}"
+  fi
 }
 
 # e2e_key NAME: a key press (xdotool key names: Escape, Return, a, 7, KP_7 ...). Returns once
