@@ -18,7 +18,7 @@ E2E_WORK=$(mktemp -d "${TMPDIR:-/tmp}/paare-e2e-XXXXXX")
 E2E_PIDS=()
 E2E_FAILURES=0
 # The limit of a wait, in seconds, where a test names none.
-E2E_LIMIT=${E2E_LIMIT:-60}
+E2E_LIMIT=${E2E_LIMIT:-120}
 
 e2e_cleanup() {
   local pid

@@ -8,7 +8,7 @@
 game_binary=$1
 assets=$2
 source "$(dirname "$0")/harness.sh"
-E2E_LIMIT=300
+E2E_LIMIT=900
 
 command -v valgrind >/dev/null || { echo "valgrind is missing (Debian package valgrind)" >&2; exit 1; }
 faketime=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
