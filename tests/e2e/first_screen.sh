@@ -34,26 +34,21 @@ hidden=$(getfattr --only-values -n user.DOSATTRIB "$game/liste.dat" 2>/dev/null 
 
 # Asked to end by the system (SIGTERM, as at logout), the game ends cleanly.
 kill -TERM "$E2E_APP"
-e2e_wait_exit 10
+e2e_wait_exit
 [[ $E2E_STATUS -eq 0 ]] || e2e_fail "exit status $E2E_STATUS after SIGTERM"
 
 # Without the background picture: one German message, then the program ends.
 rm "$game/vorlage.jpg"
 e2e_start_app "$game" "$game_binary"
-box=""
-for _ in $(seq 1 100); do
-  box=$(xdotool search --onlyvisible --name '^Fehler$' 2>/dev/null | head -n 1 || true)
-  [[ -n "$box" ]] && break
-  sleep 0.1
-done
-if [[ -z "$box" ]]; then
-  e2e_fail "no message box appeared"
-else
-  sleep 0.3
-  xdotool windowfocus --sync "$box"
-  xdotool key Return
-fi
-e2e_wait_exit 10
+# The box takes keys once it shows its text: a box window with more than one colour in it.
+box_drawn() {
+  box=$(e2e_window Fehler) && import -window "$box" "$E2E_WORK/box.png" 2>/dev/null &&
+    e2e_drawn "$E2E_WORK/box.png"
+}
+e2e_wait_until "$E2E_LIMIT" "a message box with its text" box_drawn
+xdotool windowfocus --sync "$box"
+e2e_key Return
+e2e_wait_exit
 grep -q "Fehler: Datei: vorlage.jpg nicht gefunden." "$E2E_WORK/app.err" ||
   e2e_fail "the message did not name vorlage.jpg"
 

@@ -54,14 +54,14 @@ done
 [[ -L $own/vorlage.jpg && ! -L $own/karte.bmp && ! -L $own/liste.dat ]] ||
   e2e_fail "the defaults are not linked, or the player's files were"
 kill -TERM "$E2E_APP"
-e2e_wait_exit 10
+e2e_wait_exit
 [[ $E2E_STATUS -eq 0 ]] || e2e_fail "exit status $E2E_STATUS"
 
 # XDG_DATA_HOME, when set, is where the game directory goes.
 e2e_start_app "$E2E_WORK" env XDG_DATA_HOME="$E2E_WORK/xdg" HOME="$home" "$prefix/bin/paare"
 e2e_wait_window
 kill -TERM "$E2E_APP"
-e2e_wait_exit 10
+e2e_wait_exit
 [[ -e "$E2E_WORK/xdg/paare/liste.dat" && -e "$E2E_WORK/xdg/paare/karte.bmp" ]] ||
   e2e_fail "the game directory was not made under XDG_DATA_HOME"
 

@@ -26,10 +26,12 @@ e2e_expect_pixel "$shot" 340 560 000080  # inside the navy button
 e2e_expect_pixel "$shot" 330 560 FFFFFF  # its outline
 e2e_click 123 234
 e2e_click 799 599
+# The demo writes every press it takes, in order; the second one's line proves both came.
+e2e_wait_output_lines 2
 grep -qx "press 123 234" "$E2E_WORK/app.out" || e2e_fail "press at (123, 234) not seen as such"
 grep -qx "press 799 599" "$E2E_WORK/app.out" || e2e_fail "press at (799, 599) not seen as such"
 e2e_key Escape
-e2e_wait_exit 10
+e2e_wait_exit
 [[ $E2E_STATUS -eq 0 ]] || e2e_fail "exit status $E2E_STATUS after Escape"
 kill "${E2E_PIDS[0]}" 2>/dev/null || true
 
@@ -44,6 +46,7 @@ e2e_expect_pixel "$shot" 50 400 000000   # letterbox bar
 e2e_expect_pixel "$shot" 115 10 FF0000   # red patch
 e2e_click 640 400                        # the middle of the screen: frame (400, 300)
 e2e_click 20 400                         # in the left bar: outside the frame
+e2e_wait_output_lines 2
 line=$(sed -n 1p "$E2E_WORK/app.out")
 read -r _ px py <<<"$line"
 if (( px < 399 || px > 401 || py < 299 || py > 301 )); then
@@ -53,6 +56,6 @@ line=$(sed -n 2p "$E2E_WORK/app.out")
 read -r _ px py <<<"$line"
 (( px < 0 )) || e2e_fail "a press in the bar arrived inside the frame at ($px, $py)"
 e2e_click $((107 + 400 * 4 / 3)) $((556 * 4 / 3))  # the ENDE button ends the demo
-e2e_wait_exit 10
+e2e_wait_exit
 
 e2e_finish

@@ -13,26 +13,23 @@ e2e_start_x 800x600
 e2e_start_app "$game" "$game_binary"
 e2e_wait_window
 e2e_wait_pixel 400 500 FFFFFF
-e2e_click 400 523
-e2e_wait_pixel 335 533 808080
-before=$(e2e_shot before)
+e2e_click 400 523                    # START
+e2e_wait_pixel 335 533 808080        # the button turns grey from navy
+clock=120x24+586+538
+before=$(e2e_region_now "$clock")
 
-window=$(xdotool search --name '^paare$' | head -n 1)
+window=$(e2e_window paare)
 xdotool windowunmap --sync "$window"
+# The window stays away for three seconds of the round (a span of the scenario, not a wait).
 sleep 3
 kill -0 "$E2E_APP" 2>/dev/null || e2e_fail "the game ended while its window was gone"
 xdotool windowmap --sync "$window"
+# Back on the screen (black while the window was away): the running round's grey start button,
+# and a clock that has moved on from the seconds shown before the window went.
 e2e_wait_pixel 335 533 808080
-sleep 1.2
-after=$(e2e_shot after)
-# The clock went on: the time counter's digits differ.
-/usr/bin/convert "$before" -crop 120x24+586+538 +repage "$E2E_WORK/clock-before.png"
-/usr/bin/convert "$after" -crop 120x24+586+538 +repage "$E2E_WORK/clock-after.png"
-changed=$(/usr/bin/compare -metric AE "$E2E_WORK/clock-before.png" "$E2E_WORK/clock-after.png" \
-  null: 2>&1 || true)
-[[ "$changed" =~ ^[0-9]+$ && "$changed" -gt 0 ]] || e2e_fail "the clock did not go on ($changed)"
+e2e_wait_region_change "$clock" "$before" "a clock moved on from the seconds shown before"
 kill -0 "$E2E_APP" 2>/dev/null || e2e_fail "the game ended"
 
 kill -TERM "$E2E_APP"
-e2e_wait_exit 10
+e2e_wait_exit
 e2e_finish

@@ -27,19 +27,26 @@ e2e_wait_window
 e2e_wait_pixel 400 500 FFFFFF
 
 e2e_click 400 523                    # START
-e2e_wait_pixel 335 533 808080        # the button turns grey
-# Slots 4 and 5 both hold face 6.
-e2e_click "$(slot_x 4)" "$(slot_y 4)"
-e2e_click "$(slot_x 5)" "$(slot_y 5)"
-sleep 1
-shot=$(e2e_shot round)
+e2e_wait_pixel 335 533 808080        # the button turns grey from navy
+# Slots 4 and 5 both hold face 6: both dissolve into the background picture, tile by tile.
 /usr/bin/convert "$game/vorlage.jpg" "$E2E_WORK/background.png"
+points=()
 for point in "407 27" "486 126" "450 80" "502 27" "581 126" "540 100"; do
   read -r x y <<<"$point"
-  e2e_expect_pixel "$shot" "$x" "$y" "$(e2e_pixel "$E2E_WORK/background.png" "$x" "$y")"
+  colour=$(e2e_pixel "$E2E_WORK/background.png" "$x" "$y")
+  # Only a colour the card back does not have there proves that the pair went.
+  card_x=$(( (x - 27) % 95 )) card_y=$(( (y - 27) % 115 ))
+  [[ "$colour" != "$(e2e_pixel "$game/karte.bmp" "$card_x" "$card_y")" ]] ||
+    { echo "the background at ($x, $y) looks like the card back" >&2; exit 1; }
+  points+=("$x $y $colour")
 done
+e2e_click "$(slot_x 4)" "$(slot_y 4)"
+e2e_click "$(slot_x 5)" "$(slot_y 5)"
+e2e_wait_pixels "$E2E_LIMIT" "${points[@]}"
+e2e_shot round >/dev/null
 
-# The other fifteen pairs, face by face.
+# The other fifteen pairs, face by face; the game takes the presses in turn, each after the
+# effect of the pair before.
 for face in $(seq 0 15); do
   [[ $face -eq 6 ]] && continue
   for slot in $(seq 0 31); do
@@ -47,14 +54,15 @@ for face in $(seq 0 15); do
       e2e_click "$(slot_x "$slot")" "$(slot_y "$slot")"
     fi
   done
-  sleep 0.6
 done
-# The clock's next tick ends the round: the table is back, the name is asked for.
-e2e_wait_pixel 335 533 000080 10
-sleep 1.2
+# The clock's next tick ends the round: the start button turns navy again, and by then the
+# name is asked for.
+e2e_wait_pixel 335 533 000080
 for key in b e r t 2 Return; do
   e2e_key "$key"
 done
+# Enter saves the list.
+e2e_wait_file "$game/liste.dat" '^BERT2$'
 first_line=$(head -n 1 "$game/liste.dat" | tr -d '\r')
 [[ "$first_line" == "BERT2" ]] || e2e_fail "liste.dat begins with '$first_line', not BERT2"
 shot=$(e2e_shot named)
@@ -64,7 +72,7 @@ reds=$(/usr/bin/convert "$shot" -crop 200x28+300+60 +repage -fill black +opaque 
 
 cp "$game/liste.dat" "$E2E_WORK/saved.dat"
 e2e_key Escape
-e2e_wait_exit 10
+e2e_wait_exit
 [[ $E2E_STATUS -eq 0 ]] || e2e_fail "exit status $E2E_STATUS after Escape"
 cmp -s "$game/liste.dat" "$E2E_WORK/saved.dat" || e2e_fail "liste.dat changed at exit"
 

@@ -421,7 +421,8 @@ TEST(FontsRobustness, WithoutTheMappedFamiliesTextFallsBack) {
   const std::string dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
   const std::string serif = "/usr/share/fonts/truetype/liberation/LiberationSerif-Regular.ttf";
   if (!std::filesystem::exists(dejavu) || !std::filesystem::exists(serif)) {
-    GTEST_SKIP() << "the fonts of this test are not installed";
+    GTEST_SKIP() << "the fonts of this test are not installed (Debian packages fonts-dejavu-core "
+                    "and fonts-liberation)";
   }
   // No Liberation Sans: DejaVu Sans stands in.
   // A face found is no reason to complain: standard error stays empty.
