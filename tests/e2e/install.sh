@@ -79,13 +79,13 @@ e2e_start_app "$E2E_WORK" env -u XDG_DATA_HOME HOME="$home" "$prefix/bin/paare"
 e2e_wait_window
 e2e_wait_pixel 10 10 "$(e2e_pixel "$E2E_WORK/new-background.jpg" 10 10)"  # the new default
 kill -TERM "$E2E_APP"
-e2e_wait_exit 10
+e2e_wait_exit
 
 e2e_start_app "$E2E_WORK" env -u XDG_DATA_HOME HOME="$other_home" "$prefix/bin/paare"
 e2e_wait_window
 e2e_wait_pixel 10 10 "$(e2e_pixel "$E2E_WORK/their-background.jpg" 10 10)"  # their own
 kill -TERM "$E2E_APP"
-e2e_wait_exit 10
+e2e_wait_exit
 [[ ! -L $other_home/.local/share/paare/vorlage.jpg ]] &&
   cmp -s "$other_home/.local/share/paare/vorlage.jpg" "$E2E_WORK/their-background.jpg" ||
   e2e_fail "the player's own background was touched"
@@ -96,15 +96,7 @@ broken_home="$E2E_WORK/broken"
 mkdir -p "$broken_home/.local/share"
 ln -s "$E2E_WORK/unplugged/paare" "$broken_home/.local/share/paare"
 e2e_start_app "$E2E_WORK" env -u XDG_DATA_HOME HOME="$broken_home" "$prefix/bin/paare"
-tries=0
-until xwininfo -root -tree | grep -F '"paare cannot start"' >/dev/null; do
-  sleep 0.1
-  tries=$((tries + 1))
-  if [[ $tries -gt 200 ]] || ! kill -0 "$E2E_APP" 2>/dev/null; then
-    e2e_fail "no message box appeared"
-    break
-  fi
-done
+e2e_wait_until "$E2E_LIMIT" "the launcher's message box" e2e_window "paare cannot start"
 grep -qF "paare: The game folder $broken_home/.local/share/paare is a link to $E2E_WORK/unplugged/paare, which does not exist." \
   "$E2E_WORK/app.err" || e2e_fail "standard error does not say why: $(cat "$E2E_WORK/app.err")"
 kill -0 "$E2E_APP" 2>/dev/null || e2e_fail "the launcher did not wait for the box to be closed"
@@ -113,7 +105,7 @@ kill -0 "$E2E_APP" 2>/dev/null || e2e_fail "the launcher did not wait for the bo
 box=$(xwininfo -root -tree | grep -F '"paare cannot start"' | head -n 1)
 [[ $box =~ \ ([0-9]+)x[0-9]+\+ ]] && (( BASH_REMATCH[1] <= 800 )) || e2e_fail "the box does not fit: $box"
 xdotool windowfocus --sync "$(awk '{ print $1 }' <<< "$box")" key Return
-e2e_wait_exit 10
+e2e_wait_exit
 [[ $E2E_STATUS -eq 1 ]] || e2e_fail "exit status $E2E_STATUS with the box closed, expected 1"
 xwininfo -root -tree | grep -F '"paare"' >/dev/null && e2e_fail "the game started all the same"
 [[ ! -e $E2E_WORK/unplugged ]] || e2e_fail "the launcher made the link's target"

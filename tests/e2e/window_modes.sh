@@ -16,18 +16,11 @@ fi
 game="$E2E_WORK/game"
 "$assets" "$game" >/dev/null
 
-# wait_until WHAT COMMAND...: waits (20 s at most) until the command succeeds.
+# wait_until WHAT COMMAND...: waits until the command succeeds, with the harness's limit.
 wait_until() {
-  local what=$1 tries=0
+  local what=$1
   shift
-  until "$@" >/dev/null 2>&1; do
-    tries=$((tries + 1))
-    if [[ $tries -ge 200 ]]; then
-      e2e_fail "$what never happened"
-      return 1
-    fi
-    sleep 0.1
-  done
+  e2e_wait_until "$E2E_LIMIT" "$what" "$@"
 }
 full_screen() { xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN; }
 not_full_screen() { ! full_screen; }
@@ -74,7 +67,7 @@ wait_until "full screen again" full_screen
 wait_until "a window covering the screen again" geometry_is 0 0 1024 768
 e2e_wait_pixel 429 682 808080
 kill -TERM "$E2E_APP"
-e2e_wait_exit 10
+e2e_wait_exit
 
 # --window: an ordinary window, not full screen, where presses land on the frame's own pixels.
 e2e_start_app "$game" "$game_binary" --window
@@ -87,7 +80,7 @@ e2e_wait_pixel $((origin_x + 335)) $((origin_y + 533)) 000080
 e2e_click $((origin_x + 400)) $((origin_y + 523))   # START
 e2e_wait_pixel $((origin_x + 335)) $((origin_y + 533)) 808080
 e2e_click $((origin_x + 400)) $((origin_y + 556))   # ENDE ends the game
-e2e_wait_exit 10
+e2e_wait_exit
 [[ $E2E_STATUS -eq 0 ]] || e2e_fail "exit status $E2E_STATUS after ENDE"
 
 e2e_finish
