@@ -39,7 +39,7 @@ class SdlHost : public Host {
   std::int64_t WallSeconds() override;
   bool PlaySound(const std::string& path) override;
   void StopSound() override;
-  void MessageBox(const std::string& text, const std::string& caption) override;
+  void MessageBox(const std::string& text, const std::string& caption, ModalLoop* loop) override;
   void DebugOutput(const std::string& text) override;
   std::int32_t DisplayResult(DisplayOp op) override;
 

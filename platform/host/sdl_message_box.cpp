@@ -13,7 +13,7 @@
 
 namespace host {
 
-void SdlHost::MessageBox(const std::string& text, const std::string& caption) {
+void SdlHost::MessageBox(const std::string& text, const std::string& caption, ModalLoop*) {
   // Also on the terminal, where a maintainer starting the game by hand looks first.
   std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
   // The desktop's own box where it has one; a machine without (no zenity, no X core fonts) gets

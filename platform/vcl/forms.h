@@ -56,7 +56,9 @@ class TForm : public TComponent {
   bool destroyed_ = false;
 };
 
-class TApplication : public TComponent {
+// The application is also what a message box keeps running while it waits for its OK: the
+// timers' ticks and the main form's paints go on, input to the form does not.
+class TApplication : public TComponent, public host::ModalLoop {
  public:
   TApplication();
   ~TApplication() override;
@@ -96,6 +98,13 @@ class TApplication : public TComponent {
 
   void RegisterTimer(TTimer* timer);
   void UnregisterTimer(TTimer* timer);
+
+  // --- host::ModalLoop: what runs while a message box is open ---
+  std::int64_t NextTimerDueMs() override;
+  void RunDueTimers() override;
+  void PaintMainWindow() override;
+  void QuitRequested() override { Terminate(); }
+  bool Ending() override { return terminated_; }
 
  private:
   void AddForm(TForm* form);

@@ -43,9 +43,16 @@ BOOL PlaySoundA(LPCSTR sound, HMODULE, DWORD flags) {
   return host::Current().PlaySound(win::NativePath(sound)) ? kTrue : kFalse;
 }
 
+namespace {
+
+host::ModalLoop* modal_loop = nullptr;
+
+}  // namespace
+
 int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT) {
   host::Current().MessageBox(host::Cp1252ToUtf8(text != nullptr ? text : ""),
-                             host::Cp1252ToUtf8(caption != nullptr ? caption : "Error"));
+                             host::Cp1252ToUtf8(caption != nullptr ? caption : "Error"),
+                             modal_loop);
   return IDOK;
 }
 
@@ -54,6 +61,14 @@ void OutputDebugStringA(LPCSTR text) {
 }
 
 namespace win {
+
+void SetModalLoop(host::ModalLoop* loop) {
+  modal_loop = loop;
+}
+
+host::ModalLoop* CurrentModalLoop() {
+  return modal_loop;
+}
 
 std::string NativePath(LPCSTR path) {
   std::string native = path != nullptr ? path : "";

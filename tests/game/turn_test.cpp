@@ -132,6 +132,24 @@ TEST_F(TurnTest, MissingFaceIsReportedAndTheTurnGoesOn) {
   EXPECT_TRUE(Application->Terminated());
 }
 
+// The box of a missing face stays open for 3.5 s during the round: the clock's ticks fall due
+// inside it and are handled there, each presenting a frame, and the turn goes on afterwards.
+TEST_F(TurnTest, ClockGoesOnWhileAMissingFaceIsReported) {
+  Remove("10.bmp");
+  machine.box_open_ms = 3500;
+  PressSlot(0);
+  ASSERT_EQ(machine.message_boxes.size(), 1u);
+  const auto& box = machine.message_boxes[0];
+  EXPECT_EQ(box.text, "Datei nicht gefunden.");
+  EXPECT_EQ(box.timer_runs, 3);
+  EXPECT_EQ(box.frames, 3);
+  EXPECT_EQ(form->TimeLeft, 147);
+  EXPECT_EQ(form->Playing, 1);
+  EXPECT_EQ(form->Cards[0].FaceUp, 1);
+  EXPECT_EQ(form->OpenCount, 1);
+  EXPECT_TRUE(Application->Terminated());
+}
+
 TEST_F(TurnTest, MissingCardBackIsReportedForEverySlotOfARefresh) {
   Remove("karte.bmp");
   form->RefreshCardPictures();
