@@ -206,6 +206,7 @@ int TApplication::MessageBox(LPCSTR text, LPCSTR caption, UINT flags) {
 }
 
 void TApplication::ShowException(const std::exception* error) {
+  ExitCode = 1;
   MessageBox(error != nullptr ? error->what() : "", Title.c_str(), MB_OK | MB_ICONSTOP);
 }
 
@@ -222,5 +223,6 @@ void TApplication::DestroyForms() {
 void TApplication::Reset() {
   DestroyForms();
   terminated_ = false;
+  ExitCode = 0;
   shown_ = false;
 }

@@ -88,12 +88,13 @@ class TApplication : public TComponent, public host::ModalLoop {
   // Asks the message loop to end.
   void Terminate() { terminated_ = true; }
   bool Terminated() const { return terminated_; }
-  // Shows an exception's message in a message box captioned with the title.
+  // Shows an exception's message in a message box captioned with the title; the program then
+  // ends with a failure status.
   void ShowException(const std::exception* error);
 
   // Runs OnDestroy of every form and deletes it, the newest first.
   void DestroyForms();
-  // Back to the state before Initialize: no forms, not terminated. For tests.
+  // Back to the state before Initialize: no forms, not terminated, ExitCode 0. For tests.
   void Reset();
 
   void RegisterTimer(TTimer* timer);

@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -46,13 +47,27 @@ BOOL PlaySoundA(LPCSTR sound, HMODULE, DWORD flags) {
 namespace {
 
 host::ModalLoop* modal_loop = nullptr;
+bool box_open = false;
 
 }  // namespace
 
 int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT) {
-  host::Current().MessageBox(host::Cp1252ToUtf8(text != nullptr ? text : ""),
-                             host::Cp1252ToUtf8(caption != nullptr ? caption : "Error"),
-                             modal_loop);
+  const std::string utf8_text = host::Cp1252ToUtf8(text != nullptr ? text : "");
+  const std::string utf8_caption = host::Cp1252ToUtf8(caption != nullptr ? caption : "Error");
+  // Once the program is ending, a report goes to standard error only: a box would hold up a
+  // program that is already stopping, and a picture gone in the middle of a round would ask for
+  // one OK for every slot of every refresh. The same holds for a report made while another box
+  // waits for its OK (a paint or a tick handled inside it failed as well), so that boxes never
+  // pile up on each other.
+  if (box_open || (modal_loop != nullptr && modal_loop->Ending())) {
+    std::fprintf(stderr, "%s: %s\n", utf8_caption.c_str(), utf8_text.c_str());
+    return IDOK;
+  }
+  struct OpenBox {
+    OpenBox() { box_open = true; }
+    ~OpenBox() { box_open = false; }
+  } open;
+  host::Current().MessageBox(utf8_text, utf8_caption, modal_loop);
   return IDOK;
 }
 

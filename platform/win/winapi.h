@@ -81,7 +81,9 @@ constexpr UINT MB_ICONSTOP = 0x10;
 constexpr UINT MB_ICONERROR = 0x10;
 constexpr int IDOK = 1;
 // A modal box with the text and caption (Windows-1252) and an OK button; returns IDOK. While it
-// waits, the application's loop goes on with its ticks and paints (see win::SetModalLoop).
+// waits, the application's loop goes on with its ticks and paints (see win::SetModalLoop). Once
+// the application is ending, or while another box is open, the text goes to standard error
+// instead ("caption: text") and the call returns at once.
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 // printf-style formatting as Windows' wsprintf understands it: flags "-", "0", "#", a width, a
 // precision, the size prefixes "l" and "h" (both mean 32 bits: long is 32 bits on Windows), and

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <string>
 
 #include "tests/support/round_fixture.h"
 
@@ -150,14 +151,46 @@ TEST_F(TurnTest, ClockGoesOnWhileAMissingFaceIsReported) {
   EXPECT_TRUE(Application->Terminated());
 }
 
+// Every slot of the refresh reports the card back; only the first report is a box, since it asks
+// the program to end, and the other 31 go to standard error. The program ends with a failure.
 TEST_F(TurnTest, MissingCardBackIsReportedForEverySlotOfARefresh) {
   Remove("karte.bmp");
+  testing::internal::CaptureStderr();
   form->RefreshCardPictures();
-  EXPECT_EQ(machine.message_boxes.size(), 32u);
+  const std::string errors = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(machine.message_boxes.size(), 1u);
+  EXPECT_EQ(machine.message_boxes[0].text, "Datei: karte.bmp nicht gefunden.");
+  std::string rest;
+  for (int i = 1; i < 32; ++i)
+    rest += "Fehler: Datei: karte.bmp nicht gefunden.\n";
+  EXPECT_EQ(errors, rest);
+  EXPECT_TRUE(Application->Terminated());
+  EXPECT_EQ(ExitCode, 1);
   for (const auto& slot : form->Cards) {
     ASSERT_NE(slot.Picture, nullptr);
     EXPECT_EQ(slot.FaceUp, 0);
   }
+}
+
+// The card back disappears in the middle of a round. The next miss runs the pair effect, whose
+// refreshes fail for every slot: one box, and once it is closed the program ends as soon as the
+// press's handler returns, with a failure status. A later press is never handled.
+TEST_F(TurnTest, CardBackGoneMidRoundEndsTheGameAfterOneBox) {
+  Remove("karte.bmp");
+  const std::int64_t now = machine.NowMs();
+  machine.PostMouseDown(67, 77, host::MouseButton::Left, now + 100);   // slot 0, face 10
+  machine.PostMouseDown(257, 77, host::MouseButton::Left, now + 300);  // slot 2, face 8
+  machine.PostMouseDown(352, 77, host::MouseButton::Left, now + 5000);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(Application->RunFor(10'000));
+  const std::string errors = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(machine.message_boxes.size(), 1u);
+  EXPECT_EQ(machine.message_boxes[0].text, "Datei: karte.bmp nicht gefunden.");
+  EXPECT_NE(errors.find("Fehler: Datei: karte.bmp nicht gefunden."), std::string::npos);
+  EXPECT_EQ(ExitCode, 1);
+  EXPECT_EQ(form->OpenCount, 0);  // the effect ran to its end
+  EXPECT_EQ(machine.PendingEvents(), 1u);
+  EXPECT_LT(machine.NowMs(), now + 5000);
 }
 
 TEST_F(TurnTest, RefreshShowsTheBackgroundUnderSolvedSlots) {

@@ -162,6 +162,23 @@ TEST_F(ApplicationTest, ShowExceptionShowsTheMessage) {
   Application->ShowException(&error);
   ASSERT_EQ(machine.message_boxes.size(), 1u);
   EXPECT_EQ(machine.message_boxes[0].text, "kaputt");
+  EXPECT_EQ(ExitCode, 1);
+}
+
+// Once the application is ending, a report opens no box: the text goes to standard error.
+TEST_F(ApplicationTest, ReportsOfAnEndingProgramGoToStandardErrorOnly) {
+  Application->Terminate();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(
+      Application->MessageBox("Datei f\xfcr Grafikeffekt kann nicht geladen werden.", "Fehler"),
+      IDOK);
+  EXPECT_EQ(
+      MessageBoxA(form->Handle(), "Directxfehlernummer: (80004005)\n", "Directxfehler", MB_OK),
+      IDOK);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Fehler: Datei f\xc3\xbcr Grafikeffekt kann nicht geladen werden.\n"
+            "Directxfehler: Directxfehlernummer: (80004005)\n\n");
+  EXPECT_TRUE(machine.message_boxes.empty());
 }
 
 TEST_F(ApplicationTest, MessageBoxTextLeavesAsUtf8) {
