@@ -2,7 +2,7 @@
 // The host on a real machine: one borderless window the size of the desktop at (0, 0), the
 // 800 x 600 frame scaled into it without distortion (black bars where the aspect differs), mouse
 // presses mapped back to frame pixels, keys mapped to Windows virtual-key codes, sound through
-// SDL's audio queue (silent when there is no device) and SDL's message boxes.
+// SDL's audio queue (silent when there is no device) and message boxes of its own.
 
 #include <cstdint>
 #include <deque>
@@ -47,8 +47,10 @@ class SdlHost : public Host {
   bool OpenAudio();
   // Makes the renderer and the frame's texture for the window.
   void MakeRenderer();
-  // A modal box of our own, for machines where SDL finds no way to show one.
-  void ShowOwnMessageBox(const std::string& text, const std::string& caption);
+  // A modal box of our own, drawn with the game's fonts. It keeps the application's loop
+  // running while it waits (ticks, paints, a request to end), which the desktop's box cannot,
+  // and serves where SDL finds no desktop box.
+  void ShowOwnMessageBox(const std::string& text, const std::string& caption, ModalLoop* loop);
 
   WindowMode mode_;
   bool started_ = false;
