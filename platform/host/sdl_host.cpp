@@ -84,10 +84,8 @@ std::optional<Event> SdlHost::WaitEvent(std::int64_t timeout_ms) {
         return event;
       }
       case SDL_KEYDOWN: {
-        const std::uint16_t key = VirtualKeyFromSdl(sdl.key.keysym.sym);
-        if (key == 0) break;
         Event event = MakeEvent(EventKind::KeyDown);
-        event.key = key;
+        event.key = VirtualKeyFromSdl(sdl.key.keysym.sym, sdl.key.keysym.scancode);
         event.shift = ShiftFromSdl(sdl.key.keysym.mod);
         return event;
       }

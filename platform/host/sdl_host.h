@@ -74,7 +74,11 @@ inline Event MakeEvent(EventKind kind) {
   return event;
 }
 
-// Windows virtual-key code of an SDL key symbol; 0 for keys the game has no code for.
-std::uint16_t VirtualKeyFromSdl(std::int32_t sdl_keycode);
+// The code of a key that Windows knows by no code of its own: no letter, digit or key the game
+// acts on.
+constexpr std::uint16_t kNoVirtualKey = 0xFF;
+// The Windows virtual-key code of a key, from SDL's key symbol (what it types on the layout in
+// use) and its scancode (its place on the keyboard). Never 0: every key has a code.
+std::uint16_t VirtualKeyFromSdl(std::int32_t sdl_keycode, std::int32_t sdl_scancode = 0);
 
 }  // namespace host
