@@ -10,6 +10,14 @@
 #include "platform/win/gdi.h"
 #include "platform/win/winapi.h"
 
+namespace {
+
+// The current directory as GetCurrentDirectoryA last reported it. The game builds its paths as
+// that directory, "\" and a file name; the directory is a real name of this system.
+std::string reported_directory;
+
+}  // namespace
+
 DWORD GetCurrentDirectoryA(DWORD buffer_length, LPSTR buffer) {
   std::vector<char> path(4096);
   while (getcwd(path.data(), path.size()) == nullptr) {
@@ -17,6 +25,7 @@ DWORD GetCurrentDirectoryA(DWORD buffer_length, LPSTR buffer) {
     path.resize(path.size() * 2);
   }
   const std::size_t length = std::strlen(path.data());
+  reported_directory.assign(path.data(), length);
   if (buffer == nullptr || length + 1 > buffer_length) return static_cast<DWORD>(length + 1);
   std::memcpy(buffer, path.data(), length + 1);
   return static_cast<DWORD>(length);
@@ -87,8 +96,18 @@ host::ModalLoop* CurrentModalLoop() {
 
 std::string NativePath(LPCSTR path) {
   std::string native = path != nullptr ? path : "";
-  for (char& c : native) {
-    if (c == '\\') c = '/';
+  // A path that begins with the reported current directory followed by "\" keeps that
+  // directory as it is, backslashes in its name included: only what the game wrote after it is
+  // in Windows' syntax, where every "\" separates. Any other path is the game's own writing
+  // throughout.
+  std::size_t own = 0;
+  const std::size_t prefix = reported_directory.size();
+  if (prefix > 0 && native.size() > prefix && native[prefix] == '\\' &&
+      native.compare(0, prefix, reported_directory) == 0) {
+    own = prefix;
+  }
+  for (std::size_t i = own; i < native.size(); ++i) {
+    if (native[i] == '\\') native[i] = '/';
   }
   return native;
 }

@@ -122,7 +122,10 @@ namespace win {
 void SetModalLoop(host::ModalLoop* loop);
 host::ModalLoop* CurrentModalLoop();
 
-// A Windows path as a Linux one: "\" separates directories on Windows, so it becomes "/".
+// A Windows path as a Linux one: "\" separates directories on Windows, so it becomes "/";
+// but in a path that begins with the current directory as GetCurrentDirectoryA last reported
+// it, followed by "\", that directory is kept as it is, so that a folder with "\" in its real
+// name works.
 std::string NativePath(LPCSTR path);
 
 // The table of resources linked into the program. The game has none; tests add theirs. A
