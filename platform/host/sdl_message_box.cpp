@@ -130,6 +130,8 @@ void SdlHost::ShowOwnMessageBox(const std::string& text, const std::string& capt
                        height, SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SHOWN);
   SDL_Renderer* renderer = box != nullptr ? SDL_CreateRenderer(box, -1, 0) : nullptr;
   if (renderer != nullptr) {
+    // The window manager keeps the box over the game's window, even over a full-screen one.
+    if (window_ != nullptr) SDL_SetWindowModalFor(box, window_);
     SDL_RaiseWindow(box);
     const Uint32 box_id = SDL_GetWindowID(box);
     const Uint32 main_id = window_ != nullptr ? SDL_GetWindowID(window_) : 0;
