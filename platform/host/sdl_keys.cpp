@@ -8,7 +8,7 @@
 namespace host {
 namespace {
 
-// The codes beyond letters (their capitals), digits and the numeric keypad.
+// Windows' virtual-key codes other than the letters' (their capitals) and the digits'.
 enum : std::uint16_t {
   VK_CANCEL = 0x03,
   VK_BACK = 0x08,

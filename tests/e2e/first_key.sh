@@ -15,17 +15,47 @@ game="$E2E_WORK/game"
 deal=(10 14 8 12 6 6 4 4 15 10 1 3 12 1 7 7 15 8 0 0 2 9 13 11 3 11 9 14 13 5 2 5)
 slot_x() { echo $((27 + ($1 % 8) * 95 + 40)); }
 slot_y() { echo $((27 + ($1 / 8) * 115 + 50)); }
-# Red pixels where the first row of the list shows its name (the cursor "_" when it blinks on).
+# Whether the first row of the list shows ink (red) where its name stands: the cursor "_" while
+# it blinks on, since the new entry's name is empty until a letter is typed.
 name_ink() {
-  /usr/bin/convert "$1" -crop 200x28+300+60 +repage -fill black +opaque "#FF0000" \
-    -fill white -opaque "#FF0000" -format "%[fx:round(mean*w*h)]" info:
+  local file="$E2E_WORK/name.png"
+  import -window root -crop 200x28+300+60 +repage "$file"
+  if (( $(/usr/bin/convert "$file" -fill black +opaque "#FF0000" -fill white -opaque "#FF0000" \
+          -format "%[fx:round(mean*w*h)]" info:) > 0 )); then
+    echo ink
+  else
+    echo none
+  fi
 }
-# blink_seen SECONDS: whether the name's place showed ink at some moment within that time.
-blink_seen() {
-  local end=$((SECONDS + $1))
+# Samples come at irregular moments, so that they cannot keep step with the blinking.
+pause_irregularly() {
+  sleep "0.$((RANDOM % 5))"
+}
+# wait_blinking SECONDS: waits until the name's place has shown the cursor and no cursor.
+wait_blinking() {
+  local end=$((SECONDS + $1)) seen=""
   while [[ $SECONDS -lt $end ]]; do
-    (( $(name_ink "$(e2e_shot blink)") > 0 )) && return 0
-    sleep 0.1
+    seen="$seen $(name_ink)"
+    [[ $seen == *ink* && $seen == *none* ]] && return 0
+    pause_irregularly
+  done
+  return 1
+}
+# wait_still SAMPLES SECONDS: waits until that many samples in a row look alike (at least four
+# seconds of them), which a blinking cursor does not allow.
+wait_still() {
+  local end=$((SECONDS + $2)) run=0 run_start=$SECONDS last="" now
+  while [[ $SECONDS -lt $end ]]; do
+    now=$(name_ink)
+    if [[ $now == "$last" ]]; then
+      run=$((run + 1))
+    else
+      run=1
+      run_start=$SECONDS
+      last=$now
+    fi
+    [[ $run -ge $1 && $((SECONDS - run_start)) -ge 4 ]] && return 0
+    pause_irregularly
   done
   return 1
 }
@@ -49,11 +79,10 @@ for face in $(seq 0 15); do
   sleep 0.6
 done
 e2e_wait_pixel 335 533 000080 10     # the round is over, the list is back
-blink_seen 5 || e2e_fail "the cursor never blinked after the won round"
+wait_blinking 30 || e2e_fail "the cursor never blinked after the won round"
 
 xdotool key comma
-sleep 0.5
-blink_seen 2 && e2e_fail "the cursor still blinks after a comma"
+wait_still 12 60 || e2e_fail "the cursor still blinks after a comma"
 e2e_key a
 e2e_key Return
 first_line=$(head -n 1 "$game/liste.dat" | tr -d '\r')
