@@ -99,6 +99,7 @@ TForm1::TForm1(TComponent* owner) : TForm(owner) {
       slot.Picture->LoadFromFile("karte.bmp");
     } catch (...) {
       Application->MessageBox("Datei: karte.bmp nicht gefunden.", "Fehler", MB_OK);
+      ExitCode = 1;
       Application->Terminate();
       break;
     }
@@ -143,6 +144,9 @@ void TForm1::ReadFormResource() {
 
 void TForm1::FatalError(const AnsiString& text) {
   Application->MessageBox(text.c_str(), "Fehler", MB_OK);
+  // A game that could not load its pictures did not run as it should: the program says so with
+  // its exit status as well.
+  ExitCode = 1;
   Application->Terminate();
 }
 

@@ -75,8 +75,8 @@ class TForm1 : public TForm {
   void FormDestroy(TObject* Sender);
 
   // --- application shell ---
-  // Shows text in a box captioned "Fehler" and asks the application to end; returns to the
-  // caller, which goes on with its next step.
+  // Shows text in a box captioned "Fehler" and asks the application to end with a failure
+  // status; returns to the caller, which goes on with its next step.
   void FatalError(const AnsiString& text);
 
   // --- display ---

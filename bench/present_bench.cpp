@@ -53,8 +53,9 @@ class TimedHost : public host::Host {
   std::int64_t WallSeconds() override { return inner_.WallSeconds(); }
   bool PlaySound(const std::string& path) override { return inner_.PlaySound(path); }
   void StopSound() override { inner_.StopSound(); }
-  void MessageBox(const std::string& text, const std::string& caption) override {
-    inner_.MessageBox(text, caption);
+  void MessageBox(const std::string& text, const std::string& caption,
+                  host::ModalLoop* loop) override {
+    inner_.MessageBox(text, caption, loop);
   }
   void DebugOutput(const std::string& text) override { inner_.DebugOutput(text); }
   std::int32_t DisplayResult(host::DisplayOp op) override { return inner_.DisplayResult(op); }

@@ -30,6 +30,7 @@ void TForm1::InitDisplay() {
   if (result != DD_OK) {
     wnsprintfA(text, sizeof text, "Directxfehlernummer: (%08lx)\n", result);
     MessageBoxA(Handle(), text, "Directxfehler", MB_OK);
+    ExitCode = 1;
     Application->Terminate();
     return;
   }
@@ -41,6 +42,7 @@ void TForm1::InitDisplay() {
     wnsprintfA(text, sizeof text,
                "Speicher von Grafikkarte zu gering.Directxfehlernummer: (%08lx)\n", result);
     MessageBoxA(Handle(), text, "Directxfehler", MB_OK);
+    ExitCode = 1;
     Application->Terminate();
     return;
   }

@@ -26,6 +26,6 @@ int main(int argc, char** argv) {
   // ending) ends it at once, not only once the box is closed.
   std::signal(SIGINT, SIG_DFL);
   std::signal(SIGTERM, SIG_DFL);
-  machine->MessageBox(argv[2], argv[1]);
+  machine->MessageBox(argv[2], argv[1], nullptr);
   return 0;
 }

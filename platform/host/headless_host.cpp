@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace host {
 
@@ -95,8 +96,53 @@ bool HeadlessHost::PlaySound(const std::string& path) {
   return sound_device;
 }
 
-void HeadlessHost::MessageBox(const std::string& text, const std::string& caption) {
-  message_boxes.push_back({text, caption});
+void HeadlessHost::MessageBox(const std::string& text, const std::string& caption,
+                              ModalLoop* loop) {
+  MessageBoxRecord record;
+  record.text = text;
+  record.caption = caption;
+  record.opened_ms = now_ms_;
+  const std::int64_t close_at = now_ms_ + std::max<std::int64_t>(0, box_open_ms);
+  const int frames_before = frames_presented_;
+  constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
+  while (loop != nullptr) {
+    if (loop->Ending()) {
+      record.closed = BoxClosed::Ending;
+      break;
+    }
+    std::int64_t next_timer = loop->NextTimerDueMs();
+    if (next_timer < 0) next_timer = kNever;
+    const std::int64_t next_event = events_.empty() ? kNever : events_.front().at_ms;
+    // Posted events come before timer ticks, as in the window system's queue.
+    const std::int64_t next = std::max(now_ms_, std::min(next_timer, next_event));
+    if (next >= close_at) break;
+    now_ms_ = next;
+    if (next_event > next_timer) {
+      ++record.timer_runs;
+      loop->RunDueTimers();
+      continue;
+    }
+    const Event event = events_.front().event;
+    events_.pop_front();
+    if (event.kind == EventKind::Paint) {
+      ++record.paints;
+      loop->PaintMainWindow();
+    } else if (event.kind == EventKind::Quit) {
+      loop->QuitRequested();
+      record.closed = BoxClosed::Quit;
+      break;
+    } else if (event.kind == EventKind::KeyDown &&
+               (event.key == 13 || event.key == 27 || event.key == 32)) {
+      record.closed = BoxClosed::Key;
+      break;
+    } else {
+      ++record.inputs_withheld;
+    }
+  }
+  if (record.closed == BoxClosed::Ok) now_ms_ = std::max(now_ms_, close_at);
+  record.closed_ms = now_ms_;
+  record.frames = frames_presented_ - frames_before;
+  message_boxes.push_back(record);
 }
 
 void HeadlessHost::DebugOutput(const std::string& text) {

@@ -16,9 +16,26 @@ namespace host {
 
 class HeadlessHost : public Host {
  public:
+  // How a message box was closed.
+  enum class BoxClosed {
+    Ok,      // its OK was pressed when its time was up
+    Key,     // a posted Enter, Escape or Space pressed its button
+    Quit,    // a posted quit request ended the program
+    Ending,  // the application ended while it was open
+  };
   struct MessageBoxRecord {
     std::string text;
     std::string caption;
+    // What happened while it was open: virtual times, the application's loop at work (timer
+    // runs, paints handed on, frames presented), mouse presses and keys the box kept from the
+    // main window.
+    std::int64_t opened_ms = 0;
+    std::int64_t closed_ms = 0;
+    int timer_runs = 0;
+    int paints = 0;
+    int frames = 0;
+    int inputs_withheld = 0;
+    BoxClosed closed = BoxClosed::Ok;
   };
 
   HeadlessHost();
@@ -33,7 +50,7 @@ class HeadlessHost : public Host {
   std::int64_t WallSeconds() override { return wall_base_seconds_ + now_ms_ / 1000; }
   bool PlaySound(const std::string& path) override;
   void StopSound() override {}
-  void MessageBox(const std::string& text, const std::string& caption) override;
+  void MessageBox(const std::string& text, const std::string& caption, ModalLoop* loop) override;
   void DebugOutput(const std::string& text) override;
   std::int32_t DisplayResult(DisplayOp op) override;
 
@@ -68,6 +85,12 @@ class HeadlessHost : public Host {
 
   // --- recorded side effects ---
   std::vector<MessageBoxRecord> message_boxes;
+  // How long (virtual milliseconds) each message box stays open before its OK is pressed. While
+  // it is open, the timers that fall due run and posted events arrive, both strictly before that
+  // time: paints are handed to the application, a quit request ends the program, Enter, Escape
+  // or Space press the OK at once, and other keys and presses are kept from the main window. At
+  // 0 (the default) a box is closed at once and nothing runs inside it.
+  std::int64_t box_open_ms = 0;
   std::vector<std::string> sounds;  // paths asked to play
   std::vector<std::string> debug_lines;
   // When false, PlaySound answers false as on a machine without a sound device.

@@ -48,6 +48,26 @@ enum class DisplayOp {
   kCount
 };
 
+// What the application lets run while a message box waits for its OK. A box is modal: the
+// application's windows get no mouse or key input while it is open, but its loop still hands the
+// timers' ticks and the main window's paints to the application, as the window system's own box
+// does, and a request to end the program closes it. The host calls these from inside MessageBox.
+class ModalLoop {
+ public:
+  virtual ~ModalLoop() = default;
+
+  // When the next timer falls due, in NowMs() milliseconds; negative when no timer runs.
+  virtual std::int64_t NextTimerDueMs() = 0;
+  // Runs every timer that is due now.
+  virtual void RunDueTimers() = 0;
+  // The main window wants painting.
+  virtual void PaintMainWindow() = 0;
+  // The program was asked to end (the window's close, a signal): the box goes with it.
+  virtual void QuitRequested() = 0;
+  // True once the application is ending; an open box then goes without waiting for its OK.
+  virtual bool Ending() = 0;
+};
+
 class Host {
  public:
   virtual ~Host() = default;
@@ -75,8 +95,11 @@ class Host {
   // Stops a sound that is playing.
   virtual void StopSound() = 0;
 
-  // A modal message box with one OK button; returns when it is closed. Texts are UTF-8.
-  virtual void MessageBox(const std::string& text, const std::string& caption) = 0;
+  // A modal message box with one OK button; returns when it is closed. Texts are UTF-8. While it
+  // waits, the host keeps loop running (ticks, paints, a request to end) and closes the box when
+  // the loop is ending; Enter, Escape and Space press its button. Without a loop the box only
+  // waits for its OK.
+  virtual void MessageBox(const std::string& text, const std::string& caption, ModalLoop* loop) = 0;
   // A line for an attached debugger (UTF-8).
   virtual void DebugOutput(const std::string& text) = 0;
 

@@ -127,10 +127,8 @@ std::optional<Event> SdlHost::WaitEvent(std::int64_t timeout_ms) {
       case SDL_KEYDOWN: {
         // F11 switches between full screen and the window, and still reaches the game.
         if (sdl.key.keysym.sym == SDLK_F11 && sdl.key.repeat == 0) ToggleFullScreen();
-        const std::uint16_t key = VirtualKeyFromSdl(sdl.key.keysym.sym);
-        if (key == 0) break;
         Event event = MakeEvent(EventKind::KeyDown);
-        event.key = key;
+        event.key = VirtualKeyFromSdl(sdl.key.keysym.sym, sdl.key.keysym.scancode);
         event.shift = ShiftFromSdl(sdl.key.keysym.mod);
         return event;
       }

@@ -4,7 +4,7 @@
 // 800 x 600 frame scaled smoothly into it without distortion (black bars where the aspect
 // differs) and drawn straight into the window's own pixels, only where it changed; mouse presses
 // and touches mapped back to frame pixels, keys mapped to Windows virtual-key codes, sound
-// through SDL's audio queue (silent when there is no device) and SDL's message boxes.
+// through SDL's audio queue (silent when there is no device) and message boxes of its own.
 
 #include <cstdint>
 #include <deque>
@@ -43,7 +43,7 @@ class SdlHost : public Host {
   std::int64_t WallSeconds() override;
   bool PlaySound(const std::string& path) override;
   void StopSound() override;
-  void MessageBox(const std::string& text, const std::string& caption) override;
+  void MessageBox(const std::string& text, const std::string& caption, ModalLoop* loop) override;
   void DebugOutput(const std::string& text) override;
   std::int32_t DisplayResult(DisplayOp op) override;
 
@@ -57,8 +57,10 @@ class SdlHost : public Host {
   PixelRect Viewport() const;
   // The frame pixel under a point of the window.
   Event PressAt(double x, double y) const;
-  // A modal box of our own, for machines where SDL finds no way to show one.
-  void ShowOwnMessageBox(const std::string& text, const std::string& caption);
+  // A modal box of our own, drawn with the game's fonts. It keeps the application's loop
+  // running while it waits (ticks, paints, a request to end), which the desktop's box cannot,
+  // and serves where SDL finds no desktop box.
+  void ShowOwnMessageBox(const std::string& text, const std::string& caption, ModalLoop* loop);
 
   WindowMode mode_;
   bool started_ = false;
@@ -100,7 +102,11 @@ inline Event MakeEvent(EventKind kind) {
   return event;
 }
 
-// Windows virtual-key code of an SDL key symbol; 0 for keys the game has no code for.
-std::uint16_t VirtualKeyFromSdl(std::int32_t sdl_keycode);
+// The code of a key that Windows knows by no code of its own: no letter, digit or key the game
+// acts on.
+constexpr std::uint16_t kNoVirtualKey = 0xFF;
+// The Windows virtual-key code of a key, from SDL's key symbol (what it types on the layout in
+// use) and its scancode (its place on the keyboard). Never 0: every key has a code.
+std::uint16_t VirtualKeyFromSdl(std::int32_t sdl_keycode, std::int32_t sdl_scancode = 0);
 
 }  // namespace host

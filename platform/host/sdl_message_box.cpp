@@ -13,18 +13,93 @@
 
 namespace host {
 
-void SdlHost::MessageBox(const std::string& text, const std::string& caption) {
+void SdlHost::MessageBox(const std::string& text, const std::string& caption, ModalLoop* loop) {
   // Also on the terminal, where a maintainer starting the game by hand looks first.
   std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
-  // The desktop's own box where it has one; a machine without (no zenity, no X core fonts) gets
-  // a box of our own, drawn with the game's fonts.
-  if (SDL_ShowSimpleMessageBox(0, caption.c_str(), text.c_str(), window_) == 0) return;
-  ShowOwnMessageBox(text, caption);
+  // The desktop's own box waits in a loop of its own, in which the game's clock would stand
+  // still and a request to end would go unheard: it serves only where nothing has to run.
+  if (loop == nullptr && SDL_ShowSimpleMessageBox(0, caption.c_str(), text.c_str(), window_) == 0) {
+    return;
+  }
+  ShowOwnMessageBox(text, caption, loop);
   // The screen under the box wants painting again.
   if (window_ != nullptr) pending_.push_back(MakeEvent(EventKind::Paint));
 }
 
-void SdlHost::ShowOwnMessageBox(const std::string& text, const std::string& caption) {
+namespace {
+
+// The box's picture: its lines of text and the OK button.
+class BoxPainter {
+ public:
+  BoxPainter(SDL_Renderer* renderer, TTF_Font* font) : renderer_(renderer), font_(font) {}
+
+  void Draw(const std::vector<std::string>& lines, int line_height, const SDL_Rect& button) {
+    SDL_SetRenderDrawColor(renderer_, 236, 236, 236, 255);
+    SDL_RenderClear(renderer_);
+    int y = 24;
+    for (const std::string& line : lines) {
+      if (!line.empty()) Text(line, 24, y, nullptr);
+      y += line_height;
+    }
+    SDL_SetRenderDrawColor(renderer_, 250, 250, 250, 255);
+    SDL_RenderFillRect(renderer_, &button);
+    SDL_SetRenderDrawColor(renderer_, 90, 90, 90, 255);
+    SDL_RenderDrawRect(renderer_, &button);
+    Text("OK", 0, 0, &button);
+    SDL_RenderPresent(renderer_);
+  }
+
+ private:
+  // Draws text with its corner at (x, y), or centred in *centre.
+  void Text(const std::string& text, int x, int y, const SDL_Rect* centre) {
+    if (font_ == nullptr) return;
+    SDL_Surface* ink = TTF_RenderUTF8_Blended(font_, text.c_str(), SDL_Color{0, 0, 0, 255});
+    if (ink == nullptr) return;
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, ink);
+    SDL_Rect where{x, y, ink->w, ink->h};
+    if (centre != nullptr) {
+      where.x = centre->x + (centre->w - ink->w) / 2;
+      where.y = centre->y + (centre->h - ink->h) / 2;
+    }
+    SDL_RenderCopy(renderer_, texture, nullptr, &where);
+    SDL_DestroyTexture(texture);
+    SDL_FreeSurface(ink);
+  }
+
+  SDL_Renderer* renderer_;
+  TTF_Font* font_;
+};
+
+// The id of the window an event is for; 0 for events of no window.
+Uint32 WindowOf(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_WINDOWEVENT:
+      return event.window.windowID;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      return event.key.windowID;
+    case SDL_TEXTINPUT:
+      return event.text.windowID;
+    case SDL_MOUSEMOTION:
+      return event.motion.windowID;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      return event.button.windowID;
+    case SDL_MOUSEWHEEL:
+      return event.wheel.windowID;
+    default:
+      return 0;
+  }
+}
+
+bool PressesTheButton(SDL_Keycode key) {
+  return key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_ESCAPE || key == SDLK_SPACE;
+}
+
+}  // namespace
+
+void SdlHost::ShowOwnMessageBox(const std::string& text, const std::string& caption,
+                                ModalLoop* loop) {
   if (TTF_Init() != 0) return;
   TTF_Font* font = nullptr;
   const std::string file = Fonts::FontFile("Ariel", false, false);
@@ -53,74 +128,92 @@ void SdlHost::ShowOwnMessageBox(const std::string& text, const std::string& capt
   SDL_Window* box =
       SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                        height, SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SHOWN);
-  SDL_Renderer* renderer = box != nullptr ? SDL_CreateRenderer(box, -1, 0) : nullptr;
+  // SDL's software renderer: a box needs no more, and the GPU drivers' libraries, which the
+  // game's own window does without, would cost tens of megabytes for one box.
+  SDL_Renderer* renderer =
+      box != nullptr ? SDL_CreateRenderer(box, -1, SDL_RENDERER_SOFTWARE) : nullptr;
   if (renderer != nullptr) {
+    // The window manager keeps the box over the game's window, even over a full-screen one.
+    if (window_ != nullptr) SDL_SetWindowModalFor(box, window_);
     SDL_RaiseWindow(box);
-    const Uint32 id = SDL_GetWindowID(box);
+    const Uint32 box_id = SDL_GetWindowID(box);
+    const Uint32 main_id = window_ != nullptr ? SDL_GetWindowID(window_) : 0;
+    BoxPainter painter(renderer, font);
+    painter.Draw(lines, line_height, button);
     bool open = true;
+    // The program is asked to end: the box goes, and the application hears of it (or, without
+    // one, the request waits in the queue for the message loop).
+    const auto quit = [&] {
+      if (loop != nullptr) {
+        loop->QuitRequested();
+      } else {
+        pending_.push_back(MakeEvent(EventKind::Quit));
+      }
+      open = false;
+    };
     while (open) {
-      SDL_SetRenderDrawColor(renderer, 236, 236, 236, 255);
-      SDL_RenderClear(renderer);
-      int y = 24;
-      for (const std::string& line : lines) {
-        if (font != nullptr && !line.empty()) {
-          SDL_Surface* ink = TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{0, 0, 0, 255});
-          if (ink != nullptr) {
-            SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, ink);
-            const SDL_Rect where{24, y, ink->w, ink->h};
-            SDL_RenderCopy(renderer, texture, nullptr, &where);
-            SDL_DestroyTexture(texture);
-            SDL_FreeSurface(ink);
-          }
-        }
-        y += line_height;
+      if (loop != nullptr && loop->Ending()) break;
+      // Events waiting for the main window from before the box (its first paint) go on first.
+      if (!pending_.empty()) {
+        const std::optional<Event> event = WaitEvent(0);
+        if (event && event->kind == EventKind::Paint && loop != nullptr) loop->PaintMainWindow();
+        if (event && event->kind == EventKind::Quit) quit();
+        continue;
       }
-      SDL_SetRenderDrawColor(renderer, 250, 250, 250, 255);
-      SDL_RenderFillRect(renderer, &button);
-      SDL_SetRenderDrawColor(renderer, 90, 90, 90, 255);
-      SDL_RenderDrawRect(renderer, &button);
-      if (font != nullptr) {
-        SDL_Surface* ink = TTF_RenderUTF8_Blended(font, "OK", SDL_Color{0, 0, 0, 255});
-        if (ink != nullptr) {
-          SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, ink);
-          const SDL_Rect where{button.x + (button.w - ink->w) / 2,
-                               button.y + (button.h - ink->h) / 2, ink->w, ink->h};
-          SDL_RenderCopy(renderer, texture, nullptr, &where);
-          SDL_DestroyTexture(texture);
-          SDL_FreeSurface(ink);
-        }
+      // The application's timers that are due tick first; then wait for the next event or tick.
+      const std::int64_t due = loop != nullptr ? loop->NextTimerDueMs() : -1;
+      if (due >= 0 && NowMs() >= due) {
+        loop->RunDueTimers();
+        continue;
       }
-      SDL_RenderPresent(renderer);
-
+      int waited = 0;
+      if (due < 0) {
+        waited = SDL_WaitEvent(nullptr);
+      } else {
+        const std::int64_t left = std::clamp<std::int64_t>(due - NowMs(), 0, 1 << 30);
+        waited = SDL_WaitEventTimeout(nullptr, static_cast<int>(left));
+      }
       SDL_Event event;
-      if (SDL_WaitEvent(&event) == 0) break;
-      switch (event.type) {
-        case SDL_QUIT:
-          // The program is asked to end: the box goes, and the request waits for the loop.
-          pending_.push_back(MakeEvent(EventKind::Quit));
-          open = false;
-          break;
-        case SDL_KEYDOWN:
-          if (event.key.windowID == id &&
-              (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER ||
-               event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_SPACE)) {
-            open = false;
+      if (waited != 0 &&
+          SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+        const Uint32 window = WindowOf(event);
+        if (event.type == SDL_QUIT) {
+          SDL_PollEvent(&event);
+          quit();
+        } else if (event.type == SDL_KEYDOWN) {
+          // Keys belong to the box whichever window has the keyboard: on a bare X server the
+          // focus may stay with the game's window, which takes no input while the box is open.
+          SDL_PollEvent(&event);
+          if (PressesTheButton(event.key.keysym.sym)) open = false;
+        } else if (window == box_id && window != 0) {
+          SDL_PollEvent(&event);
+          if (event.type == SDL_MOUSEBUTTONDOWN) {
+            const SDL_Point at{event.button.x, event.button.y};
+            if (SDL_PointInRect(&at, &button)) open = false;
+          } else if (event.type == SDL_WINDOWEVENT) {
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+              open = false;
+            } else {
+              painter.Draw(lines, line_height, button);
+            }
           }
-          break;
-        case SDL_MOUSEBUTTONDOWN: {
-          const SDL_Point at{event.button.x, event.button.y};
-          if (event.button.windowID == id && SDL_PointInRect(&at, &button)) open = false;
-          break;
+        } else if (event.type == SDL_WINDOWEVENT && window == main_id && main_id != 0 &&
+                   event.window.event == SDL_WINDOWEVENT_CLOSE) {
+          // The window manager closes the game's window: with the box open this is no SDL_QUIT.
+          SDL_PollEvent(&event);
+          quit();
+        } else {
+          // Everything else of the game's window as the message loop would see it: its paints
+          // go to the application; presses and keys go nowhere, the box is modal.
+          const std::optional<Event> translated = WaitEvent(0);
+          if (translated && translated->kind == EventKind::Paint && loop != nullptr) {
+            loop->PaintMainWindow();
+          }
+          if (translated && translated->kind == EventKind::Quit) quit();
         }
-        case SDL_WINDOWEVENT:
-          if (event.window.windowID == id && event.window.event == SDL_WINDOWEVENT_CLOSE) {
-            open = false;
-          }
-          break;
-        default:
-          // Input for the game's window waits: the box is modal.
-          break;
+        continue;
       }
+      if (waited == 0 && due < 0) break;  // the event system failed for good
     }
   }
   if (renderer != nullptr) SDL_DestroyRenderer(renderer);

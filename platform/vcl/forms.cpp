@@ -78,9 +78,12 @@ void TForm::Destroying() {
 
 // --- TApplication ---
 
-TApplication::TApplication() : TComponent(nullptr) {}
+TApplication::TApplication() : TComponent(nullptr) {
+  win::SetModalLoop(this);
+}
 
 TApplication::~TApplication() {
+  if (win::CurrentModalLoop() == this) win::SetModalLoop(nullptr);
   // Forms still alive at exit go without their OnDestroy: the host may be gone by now. They are
   // deleted here, while the timer list their timers leave is still alive.
   while (!forms_.empty()) {
@@ -113,6 +116,36 @@ TTimer* TApplication::NextTimer() const {
     if (timer->Running() && (next == nullptr || timer->DueMs() < next->DueMs())) next = timer;
   }
   return next;
+}
+
+std::int64_t TApplication::NextTimerDueMs() {
+  const TTimer* timer = NextTimer();
+  return timer != nullptr ? timer->DueMs() : -1;
+}
+
+void TApplication::RunDueTimers() {
+  // One tick per due timer, the earliest first; a handler that re-arms its timer is due again
+  // only an interval later.
+  const std::int64_t now = host::Current().NowMs();
+  std::vector<TTimer*> due;
+  for (TTimer* timer : timers_) {
+    if (timer->Running() && timer->DueMs() <= now) due.push_back(timer);
+  }
+  std::stable_sort(due.begin(), due.end(),
+                   [](const TTimer* a, const TTimer* b) { return a->DueMs() < b->DueMs(); });
+  for (TTimer* timer : due) {
+    if (terminated_) return;
+    // A handler before may have stopped this timer or deleted its form.
+    if (std::find(timers_.begin(), timers_.end(), timer) == timers_.end()) continue;
+    if (timer->Running() && timer->DueMs() <= now) timer->Tick();
+  }
+}
+
+void TApplication::PaintMainWindow() {
+  if (main_form_ == nullptr) return;
+  host::Event paint;
+  paint.kind = host::EventKind::Paint;
+  main_form_->Dispatch(paint);
 }
 
 bool TApplication::HandleOne(std::int64_t deadline_ms, bool wait) {
@@ -173,6 +206,7 @@ int TApplication::MessageBox(LPCSTR text, LPCSTR caption, UINT flags) {
 }
 
 void TApplication::ShowException(const std::exception* error) {
+  ExitCode = 1;
   MessageBox(error != nullptr ? error->what() : "", Title.c_str(), MB_OK | MB_ICONSTOP);
 }
 
@@ -189,5 +223,6 @@ void TApplication::DestroyForms() {
 void TApplication::Reset() {
   DestroyForms();
   terminated_ = false;
+  ExitCode = 0;
   shown_ = false;
 }

@@ -56,7 +56,9 @@ class TForm : public TComponent {
   bool destroyed_ = false;
 };
 
-class TApplication : public TComponent {
+// The application is also what a message box keeps running while it waits for its OK: the
+// timers' ticks and the main form's paints go on, input to the form does not.
+class TApplication : public TComponent, public host::ModalLoop {
  public:
   TApplication();
   ~TApplication() override;
@@ -86,16 +88,24 @@ class TApplication : public TComponent {
   // Asks the message loop to end.
   void Terminate() { terminated_ = true; }
   bool Terminated() const { return terminated_; }
-  // Shows an exception's message in a message box captioned with the title.
+  // Shows an exception's message in a message box captioned with the title; the program then
+  // ends with a failure status.
   void ShowException(const std::exception* error);
 
   // Runs OnDestroy of every form and deletes it, the newest first.
   void DestroyForms();
-  // Back to the state before Initialize: no forms, not terminated. For tests.
+  // Back to the state before Initialize: no forms, not terminated, ExitCode 0. For tests.
   void Reset();
 
   void RegisterTimer(TTimer* timer);
   void UnregisterTimer(TTimer* timer);
+
+  // --- host::ModalLoop: what runs while a message box is open ---
+  std::int64_t NextTimerDueMs() override;
+  void RunDueTimers() override;
+  void PaintMainWindow() override;
+  void QuitRequested() override { Terminate(); }
+  bool Ending() override { return terminated_; }
 
  private:
   void AddForm(TForm* form);

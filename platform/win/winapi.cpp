@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -9,6 +10,14 @@
 #include "platform/win/gdi.h"
 #include "platform/win/winapi.h"
 
+namespace {
+
+// The current directory as GetCurrentDirectoryA last reported it. The game builds its paths as
+// that directory, "\" and a file name; the directory is a real name of this system.
+std::string reported_directory;
+
+}  // namespace
+
 DWORD GetCurrentDirectoryA(DWORD buffer_length, LPSTR buffer) {
   std::vector<char> path(4096);
   while (getcwd(path.data(), path.size()) == nullptr) {
@@ -16,6 +25,7 @@ DWORD GetCurrentDirectoryA(DWORD buffer_length, LPSTR buffer) {
     path.resize(path.size() * 2);
   }
   const std::size_t length = std::strlen(path.data());
+  reported_directory.assign(path.data(), length);
   if (buffer == nullptr || length + 1 > buffer_length) return static_cast<DWORD>(length + 1);
   std::memcpy(buffer, path.data(), length + 1);
   return static_cast<DWORD>(length);
@@ -43,9 +53,30 @@ BOOL PlaySoundA(LPCSTR sound, HMODULE, DWORD flags) {
   return host::Current().PlaySound(win::NativePath(sound)) ? kTrue : kFalse;
 }
 
+namespace {
+
+host::ModalLoop* modal_loop = nullptr;
+bool box_open = false;
+
+}  // namespace
+
 int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT) {
-  host::Current().MessageBox(host::Cp1252ToUtf8(text != nullptr ? text : ""),
-                             host::Cp1252ToUtf8(caption != nullptr ? caption : "Error"));
+  const std::string utf8_text = host::Cp1252ToUtf8(text != nullptr ? text : "");
+  const std::string utf8_caption = host::Cp1252ToUtf8(caption != nullptr ? caption : "Error");
+  // Once the program is ending, a report goes to standard error only: a box would hold up a
+  // program that is already stopping, and a picture gone in the middle of a round would ask for
+  // one OK for every slot of every refresh. The same holds for a report made while another box
+  // waits for its OK (a paint or a tick handled inside it failed as well), so that boxes never
+  // pile up on each other.
+  if (box_open || (modal_loop != nullptr && modal_loop->Ending())) {
+    std::fprintf(stderr, "%s: %s\n", utf8_caption.c_str(), utf8_text.c_str());
+    return IDOK;
+  }
+  struct OpenBox {
+    OpenBox() { box_open = true; }
+    ~OpenBox() { box_open = false; }
+  } open;
+  host::Current().MessageBox(utf8_text, utf8_caption, modal_loop);
   return IDOK;
 }
 
@@ -55,10 +86,28 @@ void OutputDebugStringA(LPCSTR text) {
 
 namespace win {
 
+void SetModalLoop(host::ModalLoop* loop) {
+  modal_loop = loop;
+}
+
+host::ModalLoop* CurrentModalLoop() {
+  return modal_loop;
+}
+
 std::string NativePath(LPCSTR path) {
   std::string native = path != nullptr ? path : "";
-  for (char& c : native) {
-    if (c == '\\') c = '/';
+  // A path that begins with the reported current directory followed by "\" keeps that
+  // directory as it is, backslashes in its name included: only what the game wrote after it is
+  // in Windows' syntax, where every "\" separates. Any other path is the game's own writing
+  // throughout.
+  std::size_t own = 0;
+  const std::size_t prefix = reported_directory.size();
+  if (prefix > 0 && native.size() > prefix && native[prefix] == '\\' &&
+      native.compare(0, prefix, reported_directory) == 0) {
+    own = prefix;
+  }
+  for (std::size_t i = own; i < native.size(); ++i) {
+    if (native[i] == '\\') native[i] = '/';
   }
   return native;
 }

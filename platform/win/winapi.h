@@ -30,6 +30,10 @@ using HRSRC = HRSRC__*;
 using HGLOBAL = void*;
 using HFILE = int;
 
+namespace host {
+class ModalLoop;
+}
+
 constexpr BOOL kTrue = 1;
 constexpr BOOL kFalse = 0;
 
@@ -76,7 +80,10 @@ constexpr UINT MB_OK = 0x0;
 constexpr UINT MB_ICONSTOP = 0x10;
 constexpr UINT MB_ICONERROR = 0x10;
 constexpr int IDOK = 1;
-// A modal box with the text and caption (Windows-1252) and an OK button; returns IDOK.
+// A modal box with the text and caption (Windows-1252) and an OK button; returns IDOK. While it
+// waits, the application's loop goes on with its ticks and paints (see win::SetModalLoop). Once
+// the application is ending, or while another box is open, the text goes to standard error
+// instead ("caption: text") and the call returns at once.
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 // printf-style formatting as Windows' wsprintf understands it: flags "-", "0", "#", a width, a
 // precision, the size prefixes "l" and "h" (both mean 32 bits: long is 32 bits on Windows), and
@@ -110,7 +117,15 @@ void OutputDebugStringA(LPCSTR text);
 
 namespace win {
 
-// A Windows path as a Linux one: "\" separates directories on Windows, so it becomes "/".
+// The application's message loop, which a message box keeps running while it waits. The
+// application installs itself when it is made; until then a box only waits for its OK.
+void SetModalLoop(host::ModalLoop* loop);
+host::ModalLoop* CurrentModalLoop();
+
+// A Windows path as a Linux one: "\" separates directories on Windows, so it becomes "/";
+// but in a path that begins with the current directory as GetCurrentDirectoryA last reported
+// it, followed by "\", that directory is kept as it is, so that a folder with "\" in its real
+// name works.
 std::string NativePath(LPCSTR path);
 
 // The table of resources linked into the program. The game has none; tests add theirs. A

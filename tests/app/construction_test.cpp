@@ -20,6 +20,7 @@ TEST_F(ConstructionTest, WithEveryFileTheStateHasItsFirstValues) {
   TForm1* form = CreateWindow();
   EXPECT_TRUE(machine.message_boxes.empty());
   EXPECT_FALSE(Application->Terminated());
+  EXPECT_EQ(ExitCode, 0);
 
   EXPECT_EQ(form->TimeLimit, 150);
   EXPECT_EQ(form->TimeLeft, 150);
@@ -84,16 +85,20 @@ TEST_F(ConstructionTest, SlotsLieOnTheGridFaceDownWithTheCardBack) {
   EXPECT_EQ(form->Cards[31].Y + form->CardHeight - 1, 471);
 }
 
+// The card back fails twice: through its full path, then for slot 0. The first report is a box
+// and asks the program to end; the second, made while it is ending, goes to standard error.
 TEST_F(ConstructionTest, MissingCardBackIsReportedTwiceAndStopsTheSlotsAtTheFirst) {
   WriteAssets();
   Remove("karte.bmp");
+  testing::internal::CaptureStderr();
   TForm1* form = CreateWindow();
-  ASSERT_EQ(machine.message_boxes.size(), 2u);
-  for (const auto& box : machine.message_boxes) {
-    EXPECT_EQ(box.text, "Datei: karte.bmp nicht gefunden.");
-    EXPECT_EQ(box.caption, "Fehler");
-  }
+  const std::string errors = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(machine.message_boxes.size(), 1u);
+  EXPECT_EQ(machine.message_boxes[0].text, "Datei: karte.bmp nicht gefunden.");
+  EXPECT_EQ(machine.message_boxes[0].caption, "Fehler");
+  EXPECT_EQ(errors, "Fehler: Datei: karte.bmp nicht gefunden.\n");
   EXPECT_TRUE(Application->Terminated());
+  EXPECT_EQ(ExitCode, 1);
   ASSERT_NE(form->Cards[0].Picture, nullptr);
   EXPECT_TRUE(form->Cards[0].Picture->Empty());
   for (int i = 1; i < 32; ++i)
@@ -108,7 +113,7 @@ TEST_F(ConstructionTest, DamagedCardBackIsReportedAsNotFound) {
   WriteAssets();
   dir.Write("karte.bmp", "BM this is no bitmap");
   CreateWindow();
-  ASSERT_EQ(machine.message_boxes.size(), 2u);
+  ASSERT_EQ(machine.message_boxes.size(), 1u);
   EXPECT_EQ(machine.message_boxes[0].text, "Datei: karte.bmp nicht gefunden.");
 }
 
@@ -128,6 +133,7 @@ TEST_F(ConstructionTest, MissingOrDamagedBackgroundIsReportedOnceAndTheCardsStil
     EXPECT_EQ(machine.message_boxes[0].text, "Datei: vorlage.jpg nicht gefunden.");
     EXPECT_EQ(machine.message_boxes[0].caption, "Fehler");
     EXPECT_TRUE(Application->Terminated());
+    EXPECT_EQ(ExitCode, 1);
     EXPECT_EQ(form->BackgroundPicture, nullptr);
     for (const auto& slot : form->Cards) {
       ASSERT_NE(slot.Picture, nullptr);
@@ -136,6 +142,27 @@ TEST_F(ConstructionTest, MissingOrDamagedBackgroundIsReportedOnceAndTheCardsStil
     Application->Reset();
     machine.message_boxes.clear();
   }
+}
+
+// A game directory with a backslash in its real name: the pictures are found through the game
+// directory's path, the window is made without a report and the first frame shows the board.
+TEST_F(ConstructionTest, GameDirectoryWithABackslashInItsNameWorks) {
+  WriteAssets();
+  const std::filesystem::path folder = dir.path() / "a\\b";
+  std::filesystem::create_directory(folder);
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    if (entry.is_regular_file()) {
+      std::filesystem::rename(entry.path(), folder / entry.path().filename());
+    }
+  }
+  const paare::test::ScopedCurrentDir inside(folder);
+  TForm1* form = StartGame();
+  EXPECT_EQ(form->GameDir, folder.string() + "\\");
+  EXPECT_TRUE(machine.message_boxes.empty());
+  EXPECT_FALSE(Application->Terminated());
+  EXPECT_FALSE(form->CardBackPicture->Empty());
+  EXPECT_EQ(form->Cards[31].Picture->Picture().pixels, form->CardBackPicture->Picture().pixels);
+  EXPECT_EQ(machine.FramesPresented(), 1);
 }
 
 TEST_F(ConstructionTest, GameDirectoryLongerThanTheBufferIsKeptWhole) {

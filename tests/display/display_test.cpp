@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/ddraw/ddraw.h"
 #include "tests/support/game_fixture.h"
 
@@ -62,11 +64,32 @@ TEST_F(DisplayTest, ReportedFailuresShowTheirTextAndEndTheProgram) {
     EXPECT_EQ(machine.message_boxes[0].text, c.text);
     EXPECT_EQ(machine.message_boxes[0].caption, "Directxfehler");
     EXPECT_TRUE(Application->Terminated());
+    EXPECT_EQ(ExitCode, 1);
     EXPECT_EQ(machine.FramesPresented(), 0);
     EXPECT_EQ(form->PrimarySurface, nullptr);
     Application->Reset();
     machine.message_boxes.clear();
   }
+}
+
+// A paint handled while a box is open fails to set the display up: its report cannot open a
+// second box over the first, so it goes to standard error; it asks the program to end, which
+// closes the first box too.
+TEST_F(DisplayTest, DisplayFailureInsideAnOpenBoxOpensNoSecondBox) {
+  TForm1* form = StartGame();
+  machine.box_open_ms = 60'000;
+  machine.PostPaint(machine.NowMs() + 500);
+  machine.InjectDisplayResult(host::DisplayOp::Create, DDERR_GENERIC);
+  testing::internal::CaptureStderr();
+  form->FatalError("Datei nicht gefunden.");
+  const std::string errors = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(machine.message_boxes.size(), 1u);
+  EXPECT_EQ(machine.message_boxes[0].text, "Datei nicht gefunden.");
+  EXPECT_EQ(machine.message_boxes[0].paints, 1);
+  EXPECT_EQ(machine.message_boxes[0].closed, host::HeadlessHost::BoxClosed::Ending);
+  EXPECT_EQ(errors, "Directxfehler: Directxfehlernummer: (80004005)\n\n");
+  EXPECT_TRUE(Application->Terminated());
+  EXPECT_EQ(ExitCode, 1);
 }
 
 TEST_F(DisplayTest, SilentStopsShowNoMessageAndNoFrame) {

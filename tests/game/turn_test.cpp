@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <string>
 
 #include "tests/support/round_fixture.h"
 
@@ -132,14 +133,64 @@ TEST_F(TurnTest, MissingFaceIsReportedAndTheTurnGoesOn) {
   EXPECT_TRUE(Application->Terminated());
 }
 
+// The box of a missing face stays open for 3.5 s during the round: the clock's ticks fall due
+// inside it and are handled there, each presenting a frame, and the turn goes on afterwards.
+TEST_F(TurnTest, ClockGoesOnWhileAMissingFaceIsReported) {
+  Remove("10.bmp");
+  machine.box_open_ms = 3500;
+  PressSlot(0);
+  ASSERT_EQ(machine.message_boxes.size(), 1u);
+  const auto& box = machine.message_boxes[0];
+  EXPECT_EQ(box.text, "Datei nicht gefunden.");
+  EXPECT_EQ(box.timer_runs, 3);
+  EXPECT_EQ(box.frames, 3);
+  EXPECT_EQ(form->TimeLeft, 147);
+  EXPECT_EQ(form->Playing, 1);
+  EXPECT_EQ(form->Cards[0].FaceUp, 1);
+  EXPECT_EQ(form->OpenCount, 1);
+  EXPECT_TRUE(Application->Terminated());
+}
+
+// Every slot of the refresh reports the card back; only the first report is a box, since it asks
+// the program to end, and the other 31 go to standard error. The program ends with a failure.
 TEST_F(TurnTest, MissingCardBackIsReportedForEverySlotOfARefresh) {
   Remove("karte.bmp");
+  testing::internal::CaptureStderr();
   form->RefreshCardPictures();
-  EXPECT_EQ(machine.message_boxes.size(), 32u);
+  const std::string errors = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(machine.message_boxes.size(), 1u);
+  EXPECT_EQ(machine.message_boxes[0].text, "Datei: karte.bmp nicht gefunden.");
+  std::string rest;
+  for (int i = 1; i < 32; ++i)
+    rest += "Fehler: Datei: karte.bmp nicht gefunden.\n";
+  EXPECT_EQ(errors, rest);
+  EXPECT_TRUE(Application->Terminated());
+  EXPECT_EQ(ExitCode, 1);
   for (const auto& slot : form->Cards) {
     ASSERT_NE(slot.Picture, nullptr);
     EXPECT_EQ(slot.FaceUp, 0);
   }
+}
+
+// The card back disappears in the middle of a round. The next miss runs the pair effect, whose
+// refreshes fail for every slot: one box, and once it is closed the program ends as soon as the
+// press's handler returns, with a failure status. A later press is never handled.
+TEST_F(TurnTest, CardBackGoneMidRoundEndsTheGameAfterOneBox) {
+  Remove("karte.bmp");
+  const std::int64_t now = machine.NowMs();
+  machine.PostMouseDown(67, 77, host::MouseButton::Left, now + 100);   // slot 0, face 10
+  machine.PostMouseDown(257, 77, host::MouseButton::Left, now + 300);  // slot 2, face 8
+  machine.PostMouseDown(352, 77, host::MouseButton::Left, now + 5000);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(Application->RunFor(10'000));
+  const std::string errors = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(machine.message_boxes.size(), 1u);
+  EXPECT_EQ(machine.message_boxes[0].text, "Datei: karte.bmp nicht gefunden.");
+  EXPECT_NE(errors.find("Fehler: Datei: karte.bmp nicht gefunden."), std::string::npos);
+  EXPECT_EQ(ExitCode, 1);
+  EXPECT_EQ(form->OpenCount, 0);  // the effect ran to its end
+  EXPECT_EQ(machine.PendingEvents(), 1u);
+  EXPECT_LT(machine.NowMs(), now + 5000);
 }
 
 TEST_F(TurnTest, RefreshShowsTheBackgroundUnderSolvedSlots) {

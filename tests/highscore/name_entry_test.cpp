@@ -17,6 +17,17 @@ constexpr WORD kLeft = 37;
 constexpr WORD kShift = 16;
 constexpr WORD kF5 = 116;
 constexpr WORD kKeypad7 = 103;
+constexpr WORD kComma = 0xBC;
+constexpr WORD kOemUmlautU = 0xBA;
+constexpr WORD kOem102 = 0xE2;
+constexpr WORD kAltGr = 18;
+constexpr WORD kPrintScreen = 0x2C;
+constexpr WORD kLeftWindows = 0x5B;
+constexpr WORD kMenuKey = 0x5D;
+constexpr WORD kF11 = 122;
+constexpr WORD kF13 = 124;
+constexpr WORD kF24 = 135;
+constexpr WORD kNoCode = 0xFF;
 
 class NameEntryTest : public RoundTest {
  protected:
@@ -76,8 +87,24 @@ TEST_F(NameEntryTest, FirstKeyStopsTheBlinkingWhateverItIs) {
   const struct {
     WORD key;
     bool frame;  // whether the key itself presents a frame
-  } cases[] = {
-      {kBackspace, false}, {kLeft, false}, {kShift, false}, {kF5, false}, {kKeypad7, false}};
+  } cases[] = {{kBackspace, false},
+               {kLeft, false},
+               {kShift, false},
+               {kF5, false},
+               {kKeypad7, false},
+               // Punctuation (a comma; "ü" on a German keyboard; its "<" key), AltGr, Print Screen,
+               // the Windows and menu keys, F11, F13, F24, and a key Windows has no code for.
+               {kComma, false},
+               {kOemUmlautU, false},
+               {kOem102, false},
+               {kAltGr, false},
+               {kPrintScreen, false},
+               {kLeftWindows, false},
+               {kMenuKey, false},
+               {kF11, false},
+               {kF13, false},
+               {kF24, false},
+               {kNoCode, false}};
   for (const auto& c : cases) {
     for (const bool cursor_showing : {false, true}) {
       WinRound();

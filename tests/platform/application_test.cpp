@@ -162,12 +162,98 @@ TEST_F(ApplicationTest, ShowExceptionShowsTheMessage) {
   Application->ShowException(&error);
   ASSERT_EQ(machine.message_boxes.size(), 1u);
   EXPECT_EQ(machine.message_boxes[0].text, "kaputt");
+  EXPECT_EQ(ExitCode, 1);
+}
+
+// Once the application is ending, a report opens no box: the text goes to standard error.
+TEST_F(ApplicationTest, ReportsOfAnEndingProgramGoToStandardErrorOnly) {
+  Application->Terminate();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(
+      Application->MessageBox("Datei f\xfcr Grafikeffekt kann nicht geladen werden.", "Fehler"),
+      IDOK);
+  EXPECT_EQ(
+      MessageBoxA(form->Handle(), "Directxfehlernummer: (80004005)\n", "Directxfehler", MB_OK),
+      IDOK);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Fehler: Datei f\xc3\xbcr Grafikeffekt kann nicht geladen werden.\n"
+            "Directxfehler: Directxfehlernummer: (80004005)\n\n");
+  EXPECT_TRUE(machine.message_boxes.empty());
 }
 
 TEST_F(ApplicationTest, MessageBoxTextLeavesAsUtf8) {
   Application->MessageBox("Datei f\xfcr Grafikeffekt kann nicht geladen werden.", "Fehler");
   EXPECT_EQ(machine.message_boxes.at(0).text,
             "Datei f\xc3\xbcr Grafikeffekt kann nicht geladen werden.");
+}
+
+// A box that stays open 3.5 s while the form's one-second timer runs: the ticks and a paint go on
+// inside it, a press and a key wait outside it (they never reach the form), and the box closes
+// when its time is up.
+TEST_F(ApplicationTest, OpenMessageBoxKeepsTicksAndPaintsGoingButWithholdsInput) {
+  form->Timer1->SetEnabled(true);  // due at 1000
+  machine.box_open_ms = 3500;
+  machine.PostPaint(1500);
+  machine.PostMouseDown(10, 20, host::MouseButton::Left, 1600);
+  machine.PostKey('A', 1700);
+  machine.Advance(200);
+  Application->MessageBox("Datei nicht gefunden.", "Fehler");
+  ASSERT_EQ(machine.message_boxes.size(), 1u);
+  const auto& box = machine.message_boxes[0];
+  EXPECT_EQ(box.opened_ms, 200);
+  EXPECT_EQ(box.closed_ms, 3700);
+  EXPECT_EQ(box.closed, host::HeadlessHost::BoxClosed::Ok);
+  EXPECT_EQ(box.timer_runs, 3);
+  EXPECT_EQ(box.paints, 1);
+  EXPECT_EQ(box.inputs_withheld, 2);
+  EXPECT_EQ(form->log,
+            (std::vector<std::string>{"tick @1000", "paint @1500", "tick @2000", "tick @3000"}));
+  EXPECT_FALSE(Application->Terminated());
+}
+
+TEST_F(ApplicationTest, MessageBoxClosesOnItsKeysAndEndsOnAQuitRequest) {
+  const struct {
+    host::EventKind kind;
+    WORD key;
+    host::HeadlessHost::BoxClosed closed;
+    bool terminated;
+  } cases[] = {
+      {host::EventKind::KeyDown, 13, host::HeadlessHost::BoxClosed::Key, false},
+      {host::EventKind::KeyDown, 27, host::HeadlessHost::BoxClosed::Key, false},
+      {host::EventKind::KeyDown, 32, host::HeadlessHost::BoxClosed::Key, false},
+      {host::EventKind::Quit, 0, host::HeadlessHost::BoxClosed::Quit, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    Application->Initialize();
+    machine.message_boxes.clear();
+    machine.box_open_ms = 60'000;
+    host::Event event;
+    event.kind = c.kind;
+    event.key = c.key;
+    const std::int64_t opened = machine.NowMs();
+    machine.Post(event, opened + 2000);
+    Application->MessageBox("Datei nicht gefunden.", "Fehler");
+    ASSERT_EQ(machine.message_boxes.size(), 1u);
+    EXPECT_EQ(machine.message_boxes[0].closed, c.closed);
+    EXPECT_EQ(machine.message_boxes[0].closed_ms, opened + 2000);
+    EXPECT_EQ(Application->Terminated(), c.terminated);
+    // The key pressed the box's button; the form never saw it.
+    EXPECT_TRUE(form->log.empty());
+  }
+}
+
+// A tick handled inside the box may end the application (a failed flip closes the window): the
+// box then goes at once, as the window system's box does when the program is asked to quit.
+TEST_F(ApplicationTest, MessageBoxGoesWhenAHandlerInsideItEndsTheApplication) {
+  form->Timer1->SetEnabled(true);
+  form->Timer1->OnTimer = [this](TObject*) { form->Close(); };
+  machine.box_open_ms = 60'000;
+  Application->MessageBox("Datei nicht gefunden.", "Fehler");
+  ASSERT_EQ(machine.message_boxes.size(), 1u);
+  EXPECT_EQ(machine.message_boxes[0].closed, host::HeadlessHost::BoxClosed::Ending);
+  EXPECT_EQ(machine.message_boxes[0].closed_ms, 1000);
+  EXPECT_TRUE(Application->Terminated());
 }
 
 TEST(ComponentTest, OwnerDestroysItsComponents) {

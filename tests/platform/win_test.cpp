@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -39,6 +40,49 @@ TEST_F(WinTest, BackslashesSeparateDirectories) {
   const HFILE file = _lopen(windows_style.c_str(), OF_READ);
   EXPECT_NE(file, HFILE_ERROR);
   if (file != HFILE_ERROR) _lclose(file);
+}
+
+// The game's paths are the reported current directory, "\\" and a file name. A backslash in the
+// directory's real name is kept; the ones the game wrote become "/".
+TEST_F(WinTest, ReportedDirectoryKeepsItsBackslashes) {
+  const std::filesystem::path folder = dir.path() / "a\\b";
+  std::filesystem::create_directory(folder);
+  const paare::test::ScopedCurrentDir inside(folder);
+  char buffer[4096];
+  ASSERT_GT(GetCurrentDirectoryA(sizeof buffer, buffer), 0u);
+  const std::string reported = buffer;
+  ASSERT_EQ(reported, folder.string());
+  const struct {
+    std::string path;
+    std::string native;
+  } cases[] = {
+      {reported + "\\karte.bmp", reported + "/karte.bmp"},
+      {reported + "\\sub\\0.bmp", reported + "/sub/0.bmp"},
+      {reported + "\\", reported + "/"},
+      {"karte.bmp", "karte.bmp"},
+      {"sub\\0.bmp", "sub/0.bmp"},
+      // Another directory that only begins like the reported one is the game's own writing.
+      {reported + "c\\karte.bmp", dir.path().string() + "/a/bc/karte.bmp"},
+      {dir.path().string() + "\\karte.bmp", dir.path().string() + "/karte.bmp"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(win::NativePath(c.path.c_str()), c.native) << c.path;
+
+  // The file is found through the game's path.
+  std::FILE* made = std::fopen((folder / "karte.bmp").c_str(), "w");
+  ASSERT_NE(made, nullptr);
+  std::fclose(made);
+  const HFILE file = _lopen((reported + "\\karte.bmp").c_str(), OF_READ);
+  EXPECT_NE(file, HFILE_ERROR);
+  if (file != HFILE_ERROR) _lclose(file);
+}
+
+// At a root the reported directory ends with its own "/", and the game's "\\" follows it.
+TEST_F(WinTest, RootDirectoryTakesTheGamesSeparator) {
+  const paare::test::ScopedCurrentDir inside("/");
+  char buffer[16];
+  ASSERT_EQ(GetCurrentDirectoryA(sizeof buffer, buffer), 1u);
+  EXPECT_EQ(win::NativePath("/\\karte.bmp"), "//karte.bmp");
 }
 
 bool HasUserXattrs(const std::string& path) {
