@@ -1,31 +1,22 @@
 // The list's file "liste.dat": ten pairs of a name line and a time line with CR LF line ends,
 // then the text "checksumme". Read once at start; written at start and at each end of name entry.
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "highscore/highscore_list.h"
+#include "platform/store/store.h"
 #include "platform/win/winapi.h"
 
 namespace {
 
 constexpr const char* kFileName = "liste.dat";
-// The new contents are written here first and then renamed over the list, so that a full disk
-// or a crash half-way never leaves a damaged list behind.
-constexpr const char* kTemporaryName = "liste.dat.tmp";
 
 // Reads the list file as the platform's text streams do: carriage returns are dropped, lines end
 // at a line feed, at most 9 characters of a line are kept, and once a read has failed every later
 // read gives the empty text.
 class LineReader {
  public:
-  explicit LineReader(int fd) : fd_(fd) {}
+  explicit LineReader(store::Reader& file) : file_(file) {}
 
   // Reads one line into out (NUL-terminated, at most 9 characters).
   void Read(char (&out)[10]) {
@@ -55,10 +46,7 @@ class LineReader {
   int Next() {
     for (;;) {
       if (position_ == filled_) {
-        ssize_t got = 0;
-        do {
-          got = read(fd_, buffer_, sizeof buffer_);
-        } while (got < 0 && errno == EINTR);
+        const long got = file_.Read(buffer_, sizeof buffer_);
         if (got <= 0) return -1;
         filled_ = static_cast<std::size_t>(got);
         position_ = 0;
@@ -68,7 +56,7 @@ class LineReader {
     }
   }
 
-  int fd_;
+  store::Reader& file_;
   bool failed_ = false;
   unsigned char buffer_[4096];
   std::size_t position_ = 0;
@@ -88,44 +76,20 @@ int ParseTime(const char* text) {
   return negative ? -value : value;
 }
 
-// Opens the list for reading when it is a regular file; never creates it, and never waits on a
-// pipe or a device that happens to carry its name.
-int OpenForReading() {
-  const int fd = open(kFileName, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return -1;
-  struct stat info {};
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-bool WriteAll(int fd, const std::string& bytes) {
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    written += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 }  // namespace
 
 void THighscoreList::ReadFile() {
   SetFileAttributesA(kFileName, FILE_ATTRIBUTE_NORMAL);
-  const int fd = OpenForReading();
-  if (fd < 0) return;
-  LineReader reader(fd);
+  // Only a regular file is read; a pipe or a device of that name is never waited on.
+  store::Reader file(kFileName);
+  if (!file.opened()) return;
+  LineReader reader(file);
   for (int i = 0; i < 10; ++i) {
     reader.Read(Names[i]);
     char time[10];
     reader.Read(time);
     Times[i] = ParseTime(time);
   }
-  close(fd);
 }
 
 void THighscoreList::Save() {
@@ -139,19 +103,8 @@ void THighscoreList::Save() {
   }
   bytes += "checksumme";
 
-  const int fd = open(kTemporaryName, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return;
-  const bool written = WriteAll(fd, bytes) && fsync(fd) == 0;
-  const bool closed = close(fd) == 0;
-  if (!written || !closed || std::rename(kTemporaryName, kFileName) != 0) {
-    unlink(kTemporaryName);
-    return;
-  }
-  // The rename itself is made durable too, so that the new list survives a power failure.
-  const int dir = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    fsync(dir);
-    close(dir);
-  }
+  // The list is replaced whole, so that a full disk or a crash half-way never leaves a damaged
+  // list behind.
+  if (!store::Replace(kFileName, bytes)) return;
   SetFileAttributesA(kFileName, FILE_ATTRIBUTE_HIDDEN);
 }
