@@ -192,6 +192,8 @@ bool Replace(const std::string& name, std::string_view bytes, std::string* why) 
     if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
       return Fail(why, Reason("cannot write it", errno));
     }
+    // A file of several names (hard links) keeps them all only when it is written in place.
+    if (old.st_nlink > 1) return WriteInPlace(target, bytes, why);
   }
 
   const std::string folder = FolderOf(target);

@@ -69,7 +69,8 @@ class Lock {
 //   exclusively, never through a link), are made durable and then renamed over the file, so that
 //   it holds either the old or the new contents whatever happens meanwhile; the new file takes
 //   over the old one's permission bits and, where the system permits, its owner and group;
-// - when the folder refuses the new file or the rename fails, the file is written in place;
+// - when the folder refuses the new file or the rename fails, the file is written in place; so is
+//   a file of several names (hard links), which a rename would part;
 // - a file that exists but is no regular file, or that this process may not write, is left
 //   alone.
 // Returns true when the file holds bytes; otherwise false with a short reason in *why (when

@@ -198,6 +198,18 @@ TEST_F(StoreTest, LinksBesideTheFileLeadNowhere) {
                                                          "list.tmp", "list~", "victim"}));
 }
 
+// A file of two names (a hard link) keeps both: it is written where it is.
+TEST_F(StoreTest, AFileOfSeveralNamesKeepsThemAll) {
+  dir.Write("list", "the old and longer contents");
+  fs::create_hard_link("list", "other");
+  std::string why;
+  ASSERT_TRUE(store::Replace("list", "new", &why)) << why;
+  EXPECT_EQ(Contents("list"), "new");
+  EXPECT_EQ(Contents("other"), "new");
+  EXPECT_EQ(Inode(dir.File("list")), Inode(dir.File("other")));
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"list", "other"}));
+}
+
 TEST_F(StoreTest, WhatIsNoRegularFileIsLeftAlone) {
   fs::create_directory("folder");
   ASSERT_EQ(mkfifo("pipe", 0600), 0);
