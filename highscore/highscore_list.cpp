@@ -9,17 +9,27 @@ THighscoreList::THighscoreList() {
   Load();
 }
 
+void THighscoreList::DefaultEntries(char (&names)[10][10], int (&times)[10]) {
+  std::memset(names, 0, sizeof names);
+  for (int i = 0; i < 10; ++i) {
+    std::strcpy(names[i], "- Leer -");
+    times[i] = 140 + i;
+  }
+}
+
 void THighscoreList::Load() {
   NewRank = 0;
-  for (int i = 0; i < 10; ++i) {
-    std::strcpy(Names[i], "- Leer -");
-    Times[i] = 140 + i;
-  }
+  DefaultEntries(Names, Times);
   ReadFile();
   Sort();
 }
 
 void THighscoreList::Sort() {
+  SortEntries();
+  Save();
+}
+
+void THighscoreList::SortEntries() {
   for (int i = 0; i < 9; ++i) {
     int m = i;
     for (int j = i + 1; j < 10; ++j) {
@@ -33,7 +43,34 @@ void THighscoreList::Sort() {
       std::memcpy(Names[m], name, sizeof name);
     }
   }
-  Save();
+}
+
+void THighscoreList::TakeOverFile(const char (&names)[10][10], const int (&times)[10]) {
+  // The entries this game added: those the file did not hold when this game last read or wrote
+  // it (entries alike in name and time are matched one by one).
+  bool matched[10] = {};
+  char added_names[10][10];
+  int added_times[10];
+  int added = 0;
+  for (int i = 0; i < 10; ++i) {
+    bool known = false;
+    for (int j = 0; j < 10 && !known; ++j) {
+      if (!matched[j] && FileTimes[j] == Times[i] && std::strcmp(FileNames[j], Names[i]) == 0) {
+        matched[j] = true;
+        known = true;
+      }
+    }
+    if (known) continue;
+    std::memcpy(added_names[added], Names[i], sizeof Names[i]);
+    added_times[added] = Times[i];
+    ++added;
+  }
+  std::memcpy(Names, names, sizeof Names);
+  std::memcpy(Times, times, sizeof Times);
+  SortEntries();
+  for (int k = 0; k < added; ++k) {
+    if (Insert(added_times[k]) != 0) SetName(added_names[k]);
+  }
 }
 
 int THighscoreList::Insert(int time) {

@@ -24,13 +24,28 @@ class THighscoreList {
   // The entry at NewRank takes text as its name (at most 9 characters are kept; nothing happens
   // when no rank is being named).
   void SetName(const AnsiString& text);
-  // Writes the list to "liste.dat" and hides the file. Never reports anything; a list that cannot
-  // be written leaves the file as it was.
+  // Writes the list to "liste.dat" and hides the file. When another game saved the file since
+  // this one last read or wrote it, the entries this game added meanwhile are placed into the
+  // list the file holds now, and that list is written. A file that exists but cannot be read is
+  // never replaced. Nothing is shown to the player; a save that fails says so in one line on
+  // standard error and leaves the file as it was.
   void Save();
   // Paints the title and the ten rows over the frame being composed.
   void DrawTable(TCanvas* canvas);
 
  private:
-  // Reads "liste.dat" over the entries, when it can be opened.
+  // The default entries: "- Leer -" with 140 to 149 seconds.
+  static void DefaultEntries(char (&names)[10][10], int (&times)[10]);
+  // Reads "liste.dat" over the entries, when it can be read.
   void ReadFile();
+  // Puts the entries in ascending order of time, as Sort does, without saving.
+  void SortEntries();
+  // The list takes the entries of names and times (what the file holds now) and places into
+  // them, by the rule of every new time, the entries this game added since it last read or
+  // wrote the file.
+  void TakeOverFile(const char (&names)[10][10], const int (&times)[10]);
+
+  // The entries as the file held them when this game last read or wrote it.
+  char FileNames[10][10];
+  int FileTimes[10];
 };

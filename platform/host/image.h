@@ -28,17 +28,25 @@ struct Image {
   std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
 };
 
-// Pictures larger than this are refused by the decoders: no file the game uses comes near it, and a
-// damaged header must not make the game allocate gigabytes.
-constexpr std::int64_t kMaxImagePixels = std::int64_t{1} << 25;
+// The largest pictures the game takes, so that the memory it needs stays in proportion to a game
+// of 80 x 100 cards on an 800 x 600 screen, whatever lies in its folder: no side longer than
+// kMaxImageSide, no picture of more pixels than kMaxImagePixels (the background, about 8
+// megapixels), and no BMP picture (the card back and the faces, which the slots share and copy
+// while a pair is judged) of more than kMaxBmpPixels (about 4 megapixels). A damaged header can
+// therefore never make the game allocate gigabytes either.
+constexpr int kMaxImageSide = 8192;
+constexpr std::int64_t kMaxImagePixels = std::int64_t{1} << 23;
+constexpr std::int64_t kMaxBmpPixels = std::int64_t{1} << 22;
 
 // Decodes a whole BMP file held in memory: 1, 4, 8, 16, 24 and 32 bits per pixel, Windows and OS/2
 // headers up to V5, bottom-up and top-down rows, RLE4 and RLE8. Returns nothing for a missing,
-// truncated or damaged file and then describes the fault in *error when error is given.
+// truncated or damaged file, or a picture larger than the limits above, and then describes the
+// fault in *error when error is given.
 std::optional<Image> DecodeBmp(std::span<const std::uint8_t> data, std::string* error = nullptr);
 
 // Decodes a whole baseline or progressive JPEG file held in memory. A damaged or truncated file
-// (anything libjpeg would warn about) gives nothing rather than half a picture.
+// (anything libjpeg would warn about), or a picture larger than the limits above, gives nothing
+// rather than half a picture.
 std::optional<Image> DecodeJpeg(std::span<const std::uint8_t> data, std::string* error = nullptr);
 
 // Encodes a picture as a baseline JPEG file with the given quality (1 to 100). Returns an empty

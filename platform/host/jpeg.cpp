@@ -211,7 +211,10 @@ std::optional<Image> DecodeJpeg(std::span<const std::uint8_t> data, std::string*
   const std::int64_t pixel_count =
       static_cast<std::int64_t>(info.image_width) * static_cast<std::int64_t>(info.image_height);
   if (pixel_count <= 0) return Fail(error, "JPEG picture is empty");
-  if (pixel_count > kMaxImagePixels) return Fail(error, "JPEG picture too large");
+  constexpr auto kSide = static_cast<JDIMENSION>(kMaxImageSide);
+  if (info.image_width > kSide || info.image_height > kSide || pixel_count > kMaxImagePixels) {
+    return Fail(error, "JPEG picture too large");
+  }
 
   bool cmyk = false;
   switch (info.jpeg_color_space) {

@@ -1,18 +1,69 @@
 // Sound through SDL's audio queue: opened when the first sound plays, silent without a device.
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "platform/host/sdl_host.h"
+#include "platform/store/store.h"
 
 namespace host {
+namespace {
+
+// The end-of-round jingle lasts seconds. A sound file larger than this is refused rather than
+// read into memory (about 47 seconds of CD-quality stereo).
+constexpr std::size_t kLargestSoundFile = std::size_t{8} << 20;
+// Nor is a sound played that takes more than this once decoded and converted for the device.
+constexpr std::size_t kLargestPlayedSound = std::size_t{32} << 20;
+
+// Reads the whole sound file into bytes: a regular file only (a pipe or a device of its name is
+// never waited on), and none larger than kLargestSoundFile.
+bool ReadSoundFile(const std::string& path, std::vector<Uint8>* bytes) {
+  store::Reader file(path);
+  if (!file.opened()) return false;
+  Uint8 chunk[65536];
+  for (;;) {
+    const long got = file.Read(chunk, sizeof chunk);
+    if (got < 0) return false;
+    if (got == 0) return true;
+    if (bytes->size() + static_cast<std::size_t>(got) > kLargestSoundFile) return false;
+    bytes->insert(bytes->end(), chunk, chunk + got);
+  }
+}
+
+// ALSA's library reports every step of a failed search for a sound card on standard error by
+// itself: eight lines on a machine without one. Its messages go nowhere instead, and the game
+// says in one line of its own that there is no sound. The library is the one SDL uses; it stays
+// loaded for SDL to take up.
+void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietAlsa() {
+  void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+  if (alsa == nullptr) return;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  void* symbol = dlsym(alsa, "snd_lib_error_set_handler");
+  if (symbol == nullptr) return;
+  SetHandler set_handler = nullptr;
+  static_assert(sizeof set_handler == sizeof symbol);
+  std::memcpy(&set_handler, &symbol, sizeof symbol);
+  set_handler(&IgnoreAlsaMessage);
+}
+
+}  // namespace
 
 bool SdlHost::OpenAudio() {
   if (audio_tried_) return audio_device_ != 0;
   audio_tried_ = true;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  QuietAlsa();
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    std::fprintf(stderr, "paare: no sound: %s\n", SDL_GetError());
+    return false;
+  }
   SDL_AudioSpec want{};
   want.freq = 44100;
   want.format = AUDIO_S16SYS;
@@ -20,7 +71,10 @@ bool SdlHost::OpenAudio() {
   want.samples = 2048;
   SDL_AudioSpec have{};
   audio_device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  if (audio_device_ == 0) return false;
+  if (audio_device_ == 0) {
+    std::fprintf(stderr, "paare: no sound: %s\n", SDL_GetError());
+    return false;
+  }
   audio_freq_ = have.freq;
   audio_format_ = have.format;
   audio_channels_ = have.channels;
@@ -28,18 +82,25 @@ bool SdlHost::OpenAudio() {
 }
 
 bool SdlHost::PlaySound(const std::string& path) {
+  std::vector<Uint8> file;
+  if (!ReadSoundFile(path, &file)) return false;
   if (!OpenAudio()) return false;
   SDL_AudioSpec spec{};
   Uint8* buffer = nullptr;
   Uint32 length = 0;
-  if (SDL_LoadWAV(path.c_str(), &spec, &buffer, &length) == nullptr) return false;
+  SDL_RWops* source = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));
+  if (source == nullptr) return false;
+  // SDL closes the source itself (freesrc = 1).
+  if (SDL_LoadWAV_RW(source, 1, &spec, &buffer, &length) == nullptr) return false;
+  file = {};
   SDL_AudioCVT cvt{};
   const int built = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, audio_format_,
                                       audio_channels_, audio_freq_);
+  const std::size_t room =
+      static_cast<std::size_t>(length) * static_cast<std::size_t>(std::max(1, cvt.len_mult));
   bool played = false;
-  if (built >= 0) {
-    std::vector<Uint8> data(static_cast<std::size_t>(length) *
-                            static_cast<std::size_t>(std::max(1, cvt.len_mult)));
+  if (built >= 0 && room <= kLargestPlayedSound) {
+    std::vector<Uint8> data(room);
     std::copy(buffer, buffer + length, data.begin());
     cvt.buf = data.data();
     cvt.len = static_cast<int>(length);

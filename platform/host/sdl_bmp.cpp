@@ -158,7 +158,10 @@ std::optional<BmpLayout> CheckHeaders(std::span<const std::uint8_t> data, const 
   if (height == 0) return fail("BMP height is zero");
   layout.top_down = height < 0;
   layout.height = layout.top_down ? -height : height;
-  if (layout.width * layout.height > kMaxImagePixels) return fail("BMP picture too large");
+  if (layout.width > kMaxImageSide || layout.height > kMaxImageSide ||
+      layout.width * layout.height > kMaxBmpPixels) {
+    return fail("BMP picture too large");
+  }
 
   switch (layout.bits) {
     case 1:

@@ -129,7 +129,9 @@ TCanvas::~TCanvas() {
 }
 
 host::Image* TCanvas::Target() const {
-  return handle_ != nullptr ? handle_->target : nullptr;
+  if (handle_ == nullptr) return nullptr;
+  if (handle_->prepare != nullptr) handle_->prepare(handle_->owner);
+  return handle_->target;
 }
 
 void TCanvas::Draw(int x, int y, const TGraphic* graphic) {

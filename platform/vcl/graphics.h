@@ -210,34 +210,55 @@ class TCanvas : public TObject {
 
 class TJPEGImage;
 
+// A picture in memory. Bitmaps loaded from files that hold the same bytes share one decoded
+// picture; a bitmap makes its pixels its own (copies them) before anything draws into them or
+// changes its size, so that drawing into one never changes another.
 class TBitmap : public TGraphic {
  public:
   TBitmap();
   ~TBitmap() override;
+  TBitmap(const TBitmap&) = delete;
+  TBitmap& operator=(const TBitmap&) = delete;
 
-  int Width() const override { return image_.width; }
-  int Height() const override { return image_.height; }
+  int Width() const override { return Picture().width; }
+  int Height() const override { return Picture().height; }
   // Changing the size keeps the pixels that still fit; new pixels are white.
-  void SetWidth(int width) { SetSize(width, image_.height); }
-  void SetHeight(int height) { SetSize(image_.width, height); }
+  void SetWidth(int width) { SetSize(width, Picture().height); }
+  void SetHeight(int height) { SetSize(Picture().width, height); }
   void SetSize(int width, int height);
 
   // The canvas that draws into this bitmap.
   TCanvas* Canvas();
 
-  // Loads a BMP file. Throws EFOpenError when the file cannot be read and EInvalidGraphic when it
-  // is not a valid bitmap; the bitmap is unchanged then.
+  // Loads a BMP file. The file is read whole at every load; when its bytes equal those of a file
+  // that another bitmap holds decoded, that picture is shared instead of decoded again. Throws
+  // EFOpenError when the file cannot be read (also when it is no regular file or larger than
+  // kLargestBmpFile) and EInvalidGraphic when it is not a valid bitmap or its picture is larger
+  // than the game takes; the bitmap is unchanged then.
   void LoadFromFile(const AnsiString& file_name);
-  // Takes over another picture: its size and its pixels.
+  // Takes over another picture: its size and its pixels (shared with another bitmap's).
   void Assign(const TGraphic* source);
 
-  const host::Image& Picture() const override { return image_; }
+  const host::Image& Picture() const override { return shared_ != nullptr ? *shared_ : image_; }
 
  private:
-  host::Image image_;
+  // Makes the pixels this bitmap's own: a picture shared with other bitmaps is copied, or taken
+  // over when no other bitmap holds it any more.
+  void OwnPicture();
+  static void PrepareForDrawing(void* bitmap);
+
+  std::shared_ptr<const host::Image> shared_;  // pixels shared with other bitmaps, or null
+  host::Image image_;                          // this bitmap's own pixels, when shared_ is null
   std::unique_ptr<TCanvas> canvas_;
   HDC dc_ = nullptr;
 };
 
-// Reads a whole file for a picture loader. Throws EFOpenError when it cannot be read.
-std::vector<std::uint8_t> ReadPictureFile(const AnsiString& file_name);
+// The largest picture files read into memory (a BMP of the largest picture the game takes, at 32
+// bits per pixel with its headers; a JPEG of the largest background in any quality).
+constexpr std::size_t kLargestBmpFile =
+    static_cast<std::size_t>(host::kMaxBmpPixels) * 4 + (std::size_t{1} << 16);
+constexpr std::size_t kLargestJpegFile = static_cast<std::size_t>(host::kMaxImagePixels) * 4;
+
+// Reads a whole file for a picture loader. Throws EFOpenError when it cannot be read, is no regular
+// file or is larger than largest.
+std::vector<std::uint8_t> ReadPictureFile(const AnsiString& file_name, std::size_t largest);

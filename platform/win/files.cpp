@@ -57,10 +57,12 @@ DWORD GetFileAttributesA(LPCSTR file_name) {
 
 HFILE _lopen(LPCSTR path, int mode) {
   if (path == nullptr || mode != OF_READ) return HFILE_ERROR;
-  const int fd = open(win::NativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+  // Regular files only, and never waiting: a pipe or a device of the picture's name would block
+  // the open or the reads for ever.
+  const int fd = open(win::NativePath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return HFILE_ERROR;
   struct stat info {};
-  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     close(fd);
     return HFILE_ERROR;
   }

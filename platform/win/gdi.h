@@ -7,6 +7,10 @@
 
 struct HDC__ {
   host::Image* target = nullptr;
+  // Called with owner before the picture is drawn into or read through the device context: a
+  // bitmap whose pixels it shares with other bitmaps makes them its own first (copy on write).
+  void (*prepare)(void* owner) = nullptr;
+  void* owner = nullptr;
 };
 
 namespace win {

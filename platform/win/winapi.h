@@ -106,7 +106,8 @@ DWORD SizeofResource(HMODULE module, HRSRC resource);
 // --- raw file reads ---
 constexpr int OF_READ = 0;
 constexpr HFILE HFILE_ERROR = -1;
-// Opens a file (not a directory) for reading; HFILE_ERROR when it cannot be opened.
+// Opens a regular file for reading, never waiting; HFILE_ERROR when it cannot be opened (also
+// for a folder, a pipe or a device).
 HFILE _lopen(LPCSTR path, int mode);
 // Reads up to count bytes; returns the number read, or (UINT)HFILE_ERROR on an error.
 UINT _lread(HFILE file, LPVOID buffer, UINT count);

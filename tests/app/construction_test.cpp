@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/ddraw/ddraw.h"
@@ -109,24 +112,45 @@ TEST_F(ConstructionTest, MissingCardBackIsReportedTwiceAndStopsTheSlotsAtTheFirs
   EXPECT_TRUE(form->Timer1->Enabled());
 }
 
+// Whatever stands in the card back's place that is no bitmap file is reported as not found; a
+// pipe is not waited on.
 TEST_F(ConstructionTest, DamagedCardBackIsReportedAsNotFound) {
-  WriteAssets();
-  dir.Write("karte.bmp", "BM this is no bitmap");
-  CreateWindow();
-  ASSERT_EQ(machine.message_boxes.size(), 1u);
-  EXPECT_EQ(machine.message_boxes[0].text, "Datei: karte.bmp nicht gefunden.");
+  const struct {
+    const char* what;
+    void (*make)(const std::string& path);
+  } cases[] = {
+      {"no bitmap", [](const std::string& path) { std::ofstream(path) << "BM this is no bitmap"; }},
+      {"a pipe", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+      {"a folder", [](const std::string& path) { std::filesystem::create_directory(path); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteAssets();
+    Remove("karte.bmp");
+    c.make(dir.File("karte.bmp"));
+    CreateWindow();
+    ASSERT_EQ(machine.message_boxes.size(), 1u);
+    EXPECT_EQ(machine.message_boxes[0].text, "Datei: karte.bmp nicht gefunden.");
+    EXPECT_TRUE(Application->Terminated());
+    std::filesystem::remove_all(dir.path() / "karte.bmp");
+    Application->Reset();
+    machine.message_boxes.clear();
+  }
 }
 
 TEST_F(ConstructionTest, MissingOrDamagedBackgroundIsReportedOnceAndTheCardsStillCome) {
-  for (const bool damaged : {false, true}) {
-    SCOPED_TRACE(damaged ? "damaged" : "missing");
+  for (const char* what : {"missing", "damaged", "a pipe"}) {
+    SCOPED_TRACE(what);
     WriteAssets();
-    if (damaged) {
+    if (std::string(what) == "damaged") {
       std::vector<std::uint8_t> jpeg = dir.Read("vorlage.jpg");
       jpeg.resize(jpeg.size() / 3);
       dir.Write("vorlage.jpg", jpeg);
     } else {
       Remove("vorlage.jpg");
+    }
+    if (std::string(what) == "a pipe") {
+      ASSERT_EQ(mkfifo(dir.File("vorlage.jpg").c_str(), 0600), 0);
     }
     TForm1* form = CreateWindow();
     ASSERT_EQ(machine.message_boxes.size(), 1u);

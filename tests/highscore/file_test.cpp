@@ -1,5 +1,6 @@
 // The list's file "liste.dat": its exact bytes, reading damaged files, and never losing a list
-// that was saved before.
+// that was saved before: not to a damaged file, a full disk, a folder that takes no new file, a
+// file that cannot be read, or another game saving the same list.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -8,21 +9,68 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "highscore/highscore_list.h"
 #include "tests/support/headless_fixture.h"
+#include "tests/support/unprivileged.h"
 
 namespace {
 
+namespace fs = std::filesystem;
+using paare::test::AsUnprivilegedUser;
+using paare::test::GiveToUnprivilegedUser;
 using paare::test::HeadlessTest;
+using paare::test::RunningAsRoot;
+
+using EntryList = std::vector<std::pair<std::string, int>>;
+
+// The file as the game writes it: a name line and a time line per entry, CR LF, the trailer.
+std::string FileOf(const EntryList& entries) {
+  std::string bytes;
+  for (const auto& [name, time] : entries)
+    bytes += name + "\r\n" + std::to_string(time) + "\r\n";
+  return bytes + "checksumme";
+}
+
+EntryList Defaults() {
+  EntryList entries;
+  for (int i = 0; i < 10; ++i)
+    entries.emplace_back("- Leer -", 140 + i);
+  return entries;
+}
 
 std::string DefaultFile() {
-  std::string bytes;
-  for (int i = 0; i < 10; ++i)
-    bytes += "- Leer -\r\n" + std::to_string(140 + i) + "\r\n";
-  return bytes + "checksumme";
+  return FileOf(Defaults());
+}
+
+// "name=time|name=time|..." of all ten entries.
+std::string Text(const EntryList& entries) {
+  std::string out;
+  for (const auto& [name, time] : entries)
+    out += (out.empty() ? "" : "|") + name + "=" + std::to_string(time);
+  return out;
+}
+
+// The first entries given, the defaults of their ranks after them.
+std::string ThenDefaults(const EntryList& first) {
+  EntryList entries = first;
+  for (int i = static_cast<int>(first.size()); i < 10; ++i)
+    entries.emplace_back("- Leer -", 140 + i);
+  return Text(entries);
+}
+
+// The first entries given, then the default entries from the top (140, 141, ...) that they pushed
+// down.
+std::string AheadOfDefaults(const EntryList& first) {
+  EntryList entries = first;
+  for (int i = 0; entries.size() < 10; ++i)
+    entries.emplace_back("- Leer -", 140 + i);
+  return Text(entries);
 }
 
 class FileTest : public HeadlessTest {
@@ -33,23 +81,36 @@ class FileTest : public HeadlessTest {
   }
 
   static std::string Entries(const THighscoreList& list) {
-    std::string out;
-    for (int i = 0; i < 10; ++i) {
-      out += std::string(list.Names[i]) + "=" + std::to_string(list.Times[i]) + (i < 9 ? "|" : "");
-    }
-    return out;
+    EntryList entries;
+    for (int i = 0; i < 10; ++i)
+      entries.emplace_back(list.Names[i], list.Times[i]);
+    return Text(entries);
   }
 
-  bool Hidden() {
+  static mode_t Mode(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+  }
+
+  // The names in the game's folder: a save leaves nothing behind but the list.
+  std::vector<std::string> Names() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  bool Hidden(const std::string& name = "liste.dat") {
     char value[16] = {};
-    return getxattr(dir.File("liste.dat").c_str(), "user.DOSATTRIB", value, sizeof value - 1) > 0 &&
+    return getxattr(dir.File(name).c_str(), "user.DOSATTRIB", value, sizeof value - 1) > 0 &&
            std::string(value) == "0x2";
   }
 
   bool XattrsWork() {
     const std::string probe = dir.Write("probe", "x");
     const bool works = setxattr(probe.c_str(), "user.paare-probe", "1", 1, 0) == 0;
-    std::filesystem::remove(probe);
+    fs::remove(probe);
     return works;
   }
 };
@@ -61,7 +122,7 @@ TEST_F(FileTest, WithoutAFileTheDefaultsAreWrittenAndHidden) {
   if (XattrsWork()) {
     EXPECT_TRUE(Hidden());
   }
-  EXPECT_FALSE(std::filesystem::exists(dir.path() / "liste.dat.tmp"));
+  EXPECT_EQ(Names(), std::vector<std::string>{"liste.dat"});
 }
 
 TEST_F(FileTest, ASavedListReadsBackWhole) {
@@ -81,22 +142,114 @@ TEST_F(FileTest, ASavedListReadsBackWhole) {
             "- Leer -=144|- Leer -=145|- Leer -=146");
 }
 
-TEST_F(FileTest, ReadingFollowsTheLineRules) {
-  const std::string blank_entries = "=0|=0|=0|=0|=0|=0|=0";
+// Files as this game and its Windows version write them, and as other tools save them again:
+// every one reads exactly as it always did, and is written back byte for byte as the game
+// writes it.
+TEST_F(FileTest, FilesTheGameWroteReadAsTheyAlwaysDid) {
+  const struct {
+    const char* what;
+    EntryList entries;  // ascending, as the game writes them
+  } lists[] = {
+      {"the defaults", Defaults()},
+      {"Windows-1252 names",
+       {{"M\xfcller", 31},
+        {"\xc4\xd6\xdc\xdf", 32},
+        {"\x80\xff", 33},
+        {"Z", 40},
+        {"Y", 41},
+        {"X", 42},
+        {"W", 43},
+        {"V", 44},
+        {"U", 45},
+        {"T", 46}}},
+      {"names of nine characters and empty names",
+       {{"NEUNZEICH", 1},
+        {"", 2},
+        {"ABCDEFGHI", 3},
+        {"", 4},
+        {"123456789", 5},
+        {"", 6},
+        {"A", 7},
+        {"", 8},
+        {"ZZZZZZZZZ", 9},
+        {"", 10}}},
+      {"negative, zero and equal times",
+       {{"MINUS", -99999999},
+        {"NEG", -5},
+        {"ZERO", 0},
+        {"NULL", 0},
+        {"A", 0},
+        {"B", 7},
+        {"C", 7},
+        {"D", 99999},
+        {"E", 999999999},
+        {"F", 999999999}}},
+  };
+  const struct {
+    const char* what;
+    std::string (*variant)(const std::string& file);
+  } variants[] = {
+      {"as written", [](const std::string& file) { return file; }},
+      {"LF line ends",
+       [](const std::string& file) {
+         std::string lf;
+         for (char c : file)
+           if (c != '\r') lf += c;
+         return lf;
+       }},
+      {"no trailer", [](const std::string& file) { return file.substr(0, file.size() - 10); }},
+      {"no line end after the last time",
+       [](const std::string& file) { return file.substr(0, file.size() - 12); }},
+      {"something else after the last time",
+       [](const std::string& file) {
+         return file.substr(0, file.size() - 10) + "anything\r\n\x01\x02";
+       }},
+  };
+  for (const auto& list : lists) {
+    for (const auto& variant : variants) {
+      SCOPED_TRACE(std::string(list.what) + ", " + variant.what);
+      dir.Write("liste.dat", variant.variant(FileOf(list.entries)));
+      THighscoreList read;
+      EXPECT_EQ(Entries(read), Text(list.entries));
+      EXPECT_EQ(OnDisk(), FileOf(list.entries));
+    }
+  }
+}
+
+// Reading stops at the first line that cannot be read whole; the entries read whole before it
+// keep their values, and the entry at which it stopped and all after it are the defaults of their
+// ranks, exactly as if the file had ended there.
+TEST_F(FileTest, ADamagedFileGivesTheDefaultsFromThePointOfDamage) {
   const struct {
     const char* what;
     std::string file;
     std::string entries;  // after reading and sorting
   } cases[] = {
-      {"empty file", "", "=0|=0|=0|=0|=0|=0|=0|=0|=0|=0"},
+      {"an empty file", "", ThenDefaults({})},
       {"ends after the third time line", "A\r\n30\r\nB\r\n10\r\nC\r\n20\r\n",
-       blank_entries + "|B=10|C=20|A=30"},
+       ThenDefaults({{"B", 10}, {"C", 20}, {"A", 30}})},
+      {"ends after a name line", "A\r\n30\r\nB\r\n", ThenDefaults({{"A", 30}})},
+      {"ends inside the second name", "A\r\n30\r\nB", ThenDefaults({{"A", 30}})},
       {"a twelve-character name at rank 2", "A\r\n10\r\nZWOELFZEICHE\r\n20\r\nC\r\n30\r\n",
-       "ZWOELFZEI=0|=0|=0|=0|=0|=0|=0|=0|=0|A=10"},
-      {"digits followed by letters", "A\r\n12abc\r\n", "=0|=0|=0|=0|=0|=0|=0|=0|=0|A=12"},
-      {"letters only", "A\r\nabc\r\n", "A=0|=0|=0|=0|=0|=0|=0|=0|=0|=0"},
-      {"a blank, a minus sign and digits", "A\r\n -7\r\n", "A=-7|=0|=0|=0|=0|=0|=0|=0|=0|=0"},
-      {"LF line ends", "A\n30\nB\n10\n", "=0|=0|=0|=0|=0|=0|=0|=0|B=10|A=30"},
+       ThenDefaults({{"A", 10}})},
+      {"a ten-digit time at rank 2", "A\r\n10\r\nB\r\n1234567890\r\nC\r\n30\r\n",
+       ThenDefaults({{"A", 10}})},
+      {"nothing but NUL bytes", std::string(300, '\0'), ThenDefaults({})},
+      {"digits followed by letters", "A\r\n12abc\r\n", ThenDefaults({{"A", 12}})},
+      {"letters only", "A\r\nabc\r\n", ThenDefaults({{"A", 0}})},
+      {"a blank, a minus sign and digits", "A\r\n -7\r\n", ThenDefaults({{"A", -7}})},
+      {"LF line ends", "A\n30\nB\n10\n", ThenDefaults({{"B", 10}, {"A", 30}})},
+      {"times that outrank the defaults after them", "A\r\n145\r\nB\r\n141\r\n",
+       Text({{"B", 141},
+             {"- Leer -", 142},
+             {"- Leer -", 143},
+             {"- Leer -", 144},
+             {"A", 145},
+             {"- Leer -", 145},
+             {"- Leer -", 146},
+             {"- Leer -", 147},
+             {"- Leer -", 148},
+             {"- Leer -", 149}})},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -106,15 +259,12 @@ TEST_F(FileTest, ReadingFollowsTheLineRules) {
   }
 }
 
-TEST_F(FileTest, EmptyFileIsRewrittenAsTenEmptyEntries) {
+TEST_F(FileTest, AnEmptyFileBecomesTheDefaultList) {
   dir.Write("liste.dat", "");
   THighscoreList list;
-  std::string expected;
-  for (int i = 0; i < 10; ++i)
-    expected += "\r\n0\r\n";
-  expected += "checksumme";
-  EXPECT_EQ(OnDisk(), expected);
-  EXPECT_EQ(OnDisk().size(), 60u);
+  EXPECT_EQ(OnDisk(), DefaultFile());
+  // And a damaged list never keeps a player from the list: a round of 139 s still ranks.
+  EXPECT_EQ(list.Insert(139), 1);
 }
 
 TEST_F(FileTest, NegativeTimeIsWrittenBackWithoutTheBlank) {
@@ -134,71 +284,178 @@ TEST_F(FileTest, TimesOutOfOrderAreSortedAndWrittenBackSorted) {
   EXPECT_EQ(OnDisk().substr(0, 8), "N9\r\n81\r\n");
 }
 
-TEST_F(FileTest, WhatFollowsTheTenthTimeIsNotRead) {
-  const std::string body = DefaultFile().substr(0, 150);
-  for (const std::string& tail :
-       {std::string(), std::string("anything else\r\n\x01\x02"), std::string("checksumme")}) {
-    dir.Write("liste.dat", body + tail);
-    THighscoreList list;
-    EXPECT_EQ(OnDisk(), DefaultFile());
-  }
-}
-
 TEST_F(FileTest, HighBytesAndNulBytesInNamesAreKeptAsBytes) {
   std::string file = "M\xfcller\r\n5\r\nA";
   file += '\0';
   file += "B\r\n6\r\n";
   dir.Write("liste.dat", file);
   THighscoreList list;
-  EXPECT_EQ(std::string(list.Names[8]), "M\xfcller");
-  EXPECT_EQ(std::string(list.Names[9]), "A");  // the name ends at its NUL byte
-  EXPECT_EQ(list.Times[9], 6);
+  EXPECT_EQ(std::string(list.Names[0]), "M\xfcller");
+  EXPECT_EQ(std::string(list.Names[1]), "A");  // the name ends at its NUL byte
+  EXPECT_EQ(list.Times[1], 6);
 }
 
-TEST_F(FileTest, ADirectoryNamedLikeTheListIsLeftAlone) {
-  std::filesystem::create_directory(dir.path() / "liste.dat");
-  THighscoreList list;
-  EXPECT_EQ(Entries(list).substr(0, 13), "- Leer -=140|");
-  EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "liste.dat"));
-  EXPECT_FALSE(std::filesystem::exists(dir.path() / "liste.dat.tmp"));
+// Something of the list's name that is no file is not read, not waited on, and left alone; the
+// game plays with the defaults and says on standard error that it could not save.
+TEST_F(FileTest, WhatIsNoFileIsNeitherReadNorReplaced) {
+  const struct {
+    const char* what;
+    void (*make)(const std::string& path);
+    bool (*still)(const fs::path& path);
+  } cases[] = {
+      {"a folder", [](const std::string& path) { fs::create_directory(path); },
+       [](const fs::path& path) { return fs::is_directory(path) && fs::is_empty(path); }},
+      {"a pipe", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
+       [](const fs::path& path) { return fs::is_fifo(path); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.make(dir.File("liste.dat"));
+    testing::internal::CaptureStderr();
+    THighscoreList list;
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Entries(list), Text(Defaults()));
+    EXPECT_TRUE(c.still(dir.path() / "liste.dat"));
+    EXPECT_EQ(Names(), std::vector<std::string>{"liste.dat"});
+    EXPECT_EQ(said, "paare: liste.dat not saved: it exists but cannot be read\n");
+    fs::remove(dir.path() / "liste.dat");
+  }
 }
 
-TEST_F(FileTest, APipeNamedLikeTheListIsNotWaitedOn) {
-  ASSERT_EQ(mkfifo(dir.File("liste.dat").c_str(), 0600), 0);
-  THighscoreList list;
-  EXPECT_EQ(Entries(list).substr(0, 13), "- Leer -=140|");
-  EXPECT_EQ(OnDisk(), DefaultFile());  // the pipe was replaced by the list
-}
-
+// A list this user may not read (mode 000, or another user's) counts as missing for the game,
+// which plays with the defaults, and it is never replaced: not at start, not after a round.
 TEST_F(FileTest, UnreadableFileCountsAsMissing) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
-  dir.Write("liste.dat", "A\r\n1\r\n");
-  std::filesystem::permissions(dir.path() / "liste.dat", std::filesystem::perms::none);
-  THighscoreList list;
-  EXPECT_EQ(Entries(list).substr(0, 13), "- Leer -=140|");
+  const std::string file = FileOf({{"ALT", 5}});
+  fs::permissions(dir.path(), fs::perms::all);
+  struct Case {
+    const char* what;
+    bool give_away;  // the unprivileged user's file with mode 000, or root's with mode 600
+  };
+  std::vector<Case> cases = {{"mode 000", true}};
+  if (RunningAsRoot()) cases.push_back({"another user's", false});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.Write("liste.dat", file);
+    if (c.give_away) {
+      GiveToUnprivilegedUser(dir.File("liste.dat"), 0);
+    } else {
+      ASSERT_EQ(chmod(dir.File("liste.dat").c_str(), 0600), 0);
+    }
+    const mode_t mode = Mode(dir.File("liste.dat"));
+    const std::string report = AsUnprivilegedUser([] {
+      testing::internal::CaptureStderr();
+      THighscoreList list;
+      const std::string at_start = Entries(list);
+      list.Insert(7);
+      list.SetName("NEU");
+      list.Save();
+      return at_start + "\n" + testing::internal::GetCapturedStderr();
+    });
+    EXPECT_EQ(report, Text(Defaults()) + "\n" +
+                          "paare: liste.dat not saved: it exists but cannot be read\n"
+                          "paare: liste.dat not saved: it exists but cannot be read\n");
+    EXPECT_EQ(Mode(dir.File("liste.dat")), mode);
+    EXPECT_EQ(Names(), std::vector<std::string>{"liste.dat"});
+    ASSERT_EQ(chmod(dir.File("liste.dat").c_str(), 0600), 0);  // for a test run by a user
+    EXPECT_EQ(OnDisk(), file);
+    fs::remove(dir.path() / "liste.dat");
+  }
 }
 
 TEST_F(FileTest, ReadOnlyDirectoryWritesNothingAndKeepsTheList) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes into every directory";
-  std::filesystem::permissions(
-      dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  THighscoreList list;
-  list.Insert(7);
-  list.Save();
-  EXPECT_EQ(list.Times[0], 7);
-  EXPECT_FALSE(std::filesystem::exists(dir.path() / "liste.dat"));
+  fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec |
+                                  fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+  const std::string report = AsUnprivilegedUser([] {
+    testing::internal::CaptureStderr();
+    THighscoreList list;
+    list.Insert(7);
+    list.Save();
+    const std::string said = testing::internal::GetCapturedStderr();
+    return std::to_string(list.Times[0]) + "\n" + said;
+  });
+  EXPECT_EQ(report,
+            "7\n"
+            "paare: liste.dat not saved: cannot create it: Permission denied\n"
+            "paare: liste.dat not saved: cannot create it: Permission denied\n");
+  EXPECT_FALSE(fs::exists(dir.path() / "liste.dat"));
 }
 
+// A list the player may write, in a folder that takes no new file: written where it is, at start
+// (sorted) and after a round, with its permissions kept.
+TEST_F(FileTest, AWritableListInAReadOnlyFolderIsSavedInPlace) {
+  dir.Write("liste.dat", FileOf({{"LANGSAM", 90}, {"SCHNELL", 20}}));
+  GiveToUnprivilegedUser(dir.File("liste.dat"), 0640);
+  ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
+  const std::string report = AsUnprivilegedUser([this] {
+    THighscoreList list;
+    const std::string at_start = OnDisk();
+    list.Insert(50);
+    list.SetName("NEU");
+    list.Save();
+    return at_start;
+  });
+  EXPECT_EQ(report, FileOf({{"SCHNELL", 20},
+                            {"LANGSAM", 90},
+                            {"- Leer -", 142},
+                            {"- Leer -", 143},
+                            {"- Leer -", 144},
+                            {"- Leer -", 145},
+                            {"- Leer -", 146},
+                            {"- Leer -", 147},
+                            {"- Leer -", 148},
+                            {"- Leer -", 149}}));
+  EXPECT_EQ(OnDisk(), FileOf({{"SCHNELL", 20},
+                              {"NEU", 50},
+                              {"LANGSAM", 90},
+                              {"- Leer -", 142},
+                              {"- Leer -", 143},
+                              {"- Leer -", 144},
+                              {"- Leer -", 145},
+                              {"- Leer -", 146},
+                              {"- Leer -", 147},
+                              {"- Leer -", 148}}));
+  EXPECT_EQ(Mode(dir.File("liste.dat")), 0640u);
+  EXPECT_EQ(Names(), std::vector<std::string>{"liste.dat"});
+}
+
+// A list this user may read but not write is not replaced behind its owner's back.
 TEST_F(FileTest, ListThatCannotBeWrittenLeavesTheFileAndTheListAlone) {
-  // What cannot be created here stands for a directory without write access (which root, who
-  // runs CI, would write into all the same).
+  const std::string file = FileOf(Defaults());
+  dir.Write("liste.dat", file);
+  GiveToUnprivilegedUser(dir.File("liste.dat"), 0444);
+  GiveToUnprivilegedUser(dir.path(), 0755);
+  const std::string report = AsUnprivilegedUser([] {
+    testing::internal::CaptureStderr();
+    THighscoreList list;
+    list.Insert(7);
+    list.Save();
+    testing::internal::GetCapturedStderr();
+    return std::to_string(list.Times[0]);
+  });
+  EXPECT_EQ(report, "7");
+  EXPECT_EQ(OnDisk(), file);
+  EXPECT_EQ(Mode(dir.File("liste.dat")), 0444u);
+}
+
+// The list behind a symbolic link: the file it leads to is rewritten, sorted and hidden, with its
+// permissions; the link stays.
+TEST_F(FileTest, AListBehindALinkIsSavedWhereTheLinkLeads) {
+  fs::create_directory(dir.path() / "stand");
+  dir.Write("stand/echt.dat", FileOf({{"B", 20}, {"A", 10}}));
+  ASSERT_EQ(chmod(dir.File("stand/echt.dat").c_str(), 0640), 0);
+  fs::create_symlink("stand/echt.dat", dir.path() / "liste.dat");
   THighscoreList list;
-  const auto before = dir.Read("liste.dat");
-  std::filesystem::create_directory(dir.path() / "liste.dat.tmp");
-  list.Insert(7);
+  list.Insert(15);
+  list.SetName("C");
   list.Save();
-  EXPECT_EQ(list.Times[0], 7);
-  EXPECT_EQ(dir.Read("liste.dat"), before);
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "liste.dat"));
+  EXPECT_EQ(OnDisk().substr(0, 21), "A\r\n10\r\nC\r\n15\r\nB\r\n20\r\n");
+  EXPECT_EQ(Mode(dir.File("stand/echt.dat")), 0640u);
+  if (XattrsWork()) {
+    EXPECT_TRUE(Hidden("stand/echt.dat"));
+  }
+  EXPECT_EQ(Names(), (std::vector<std::string>{"liste.dat", "stand"}));
 }
 
 TEST_F(FileTest, WriteFailureHalfWayLeavesThePreviousFileByteForByte) {
@@ -218,13 +475,17 @@ TEST_F(FileTest, WriteFailureHalfWayLeavesThePreviousFileByteForByte) {
   rlimit limit{};
   getrlimit(RLIMIT_FSIZE, &limit);
   const rlimit small{50, limit.rlim_max};
+  testing::internal::CaptureStderr();
   setrlimit(RLIMIT_FSIZE, &small);
   list.Save();
   setrlimit(RLIMIT_FSIZE, &limit);
+  const std::string said = testing::internal::GetCapturedStderr();
   sigaction(SIGXFSZ, &previous, nullptr);
 
   EXPECT_EQ(dir.Read("liste.dat"), before);
-  EXPECT_FALSE(std::filesystem::exists(dir.path() / "liste.dat.tmp"));
+  EXPECT_EQ(Names(), std::vector<std::string>{"liste.dat"});
+  // The line itself is cut by the same size limit where the test collects it.
+  EXPECT_EQ(said.rfind("paare: liste.dat not saved: cannot write it", 0), 0u) << said;
   THighscoreList reread;
   EXPECT_EQ(std::string(reread.Names[0]), "VORHER");
 }
@@ -236,6 +497,101 @@ TEST_F(FileTest, EverySaveHidesTheFileAgain) {
   EXPECT_FALSE(Hidden());
   list.Save();
   EXPECT_TRUE(Hidden());
+}
+
+// Two games on one list: each saves what the file holds by then, with its own new entries placed
+// by the rule of every new time, so that neither loses what the other saved.
+TEST_F(FileTest, TwoGamesOnOneListLoseNothing) {
+  const struct {
+    const char* what;
+    EntryList other;  // what the other game adds and saves, in this order
+    EntryList own;    // what this game adds and saves afterwards
+    std::string file;
+  } cases[] = {
+      {"the other game was slower",
+       {{"BBB", 60}},
+       {{"AAA", 50}},
+       AheadOfDefaults({{"AAA", 50}, {"BBB", 60}})},
+      {"the other game was faster",
+       {{"BBB", 40}},
+       {{"AAA", 50}},
+       AheadOfDefaults({{"BBB", 40}, {"AAA", 50}})},
+      {"equal times: the later save ranks after",
+       {{"BBB", 50}},
+       {{"AAA", 50}},
+       AheadOfDefaults({{"BBB", 50}, {"AAA", 50}})},
+      {"several entries on both sides",
+       {{"B1", 30}, {"B2", 70}},
+       {{"A1", 50}, {"A2", 10}},
+       AheadOfDefaults({{"A2", 10}, {"B1", 30}, {"A1", 50}, {"B2", 70}})},
+      {"the other game filled the list",
+       {{"B0", 1},
+        {"B1", 2},
+        {"B2", 3},
+        {"B3", 4},
+        {"B4", 5},
+        {"B5", 6},
+        {"B6", 7},
+        {"B7", 8},
+        {"B8", 9},
+        {"B9", 10}},
+       {{"AAA", 50}},
+       Text({{"B0", 1},
+             {"B1", 2},
+             {"B2", 3},
+             {"B3", 4},
+             {"B4", 5},
+             {"B5", 6},
+             {"B6", 7},
+             {"B7", 8},
+             {"B8", 9},
+             {"B9", 10}})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(dir.path() / "liste.dat");
+    THighscoreList own;  // both games start before either saves an entry
+    THighscoreList other;
+    for (const auto& [name, time] : c.other) {
+      other.Insert(time);
+      other.SetName(name.c_str());
+      other.Save();
+    }
+    for (const auto& [name, time] : c.own) {
+      own.Insert(time);
+      own.SetName(name.c_str());
+      own.Save();
+    }
+    EXPECT_EQ(Entries(own), c.file);
+    THighscoreList reread;
+    EXPECT_EQ(Entries(reread), c.file);
+  }
+}
+
+// The other game's entries are kept also when this game saves with no new entry, and a game alone
+// keeps writing exactly what it holds.
+TEST_F(FileTest, ASaveWithoutNewEntriesKeepsWhatAnotherGameSaved) {
+  THighscoreList own;
+  THighscoreList other;
+  other.Insert(60);
+  other.SetName("BBB");
+  other.Save();
+  own.Save();
+  EXPECT_EQ(OnDisk(), FileOf({{"BBB", 60},
+                              {"- Leer -", 140},
+                              {"- Leer -", 141},
+                              {"- Leer -", 142},
+                              {"- Leer -", 143},
+                              {"- Leer -", 144},
+                              {"- Leer -", 145},
+                              {"- Leer -", 146},
+                              {"- Leer -", 147},
+                              {"- Leer -", 148}}));
+  // From here on this game alone: its list is written as it stands, equal times and all.
+  own.Insert(60);
+  own.SetName("AAA");
+  own.Save();
+  EXPECT_EQ(OnDisk().substr(0, 18), "BBB\r\n60\r\nAAA\r\n60\r\n");
 }
 
 }  // namespace

@@ -626,13 +626,23 @@ TEST(BmpDecode, HugeHeaderIsRefusedBySize) {
     EXPECT_FALSE(host::DecodeBmp(BuildBmp(spec), &error).has_value()) << width << " x " << height;
     EXPECT_NE(error.find("large"), std::string::npos) << width << " x " << height << ": " << error;
   }
-  // Exactly the largest picture allowed gets past the size check (and then lacks its pixels).
-  BmpSpec spec = Plain24(2, 2);
-  spec.width = 8192;
-  spec.height = 4096;
-  std::string error;
-  EXPECT_FALSE(host::DecodeBmp(BuildBmp(spec), &error).has_value());
-  EXPECT_EQ(error.find("large"), std::string::npos) << error;
+  // Over the side or the pixel limit by one is refused by size; exactly the largest pictures
+  // allowed get past the size check (and then lack their pixels).
+  const struct {
+    int width;
+    int height;
+    bool too_large;
+  } limits[] = {{8193, 1, true},   {1, 8193, true},     {1, -8193, true},   {2049, 2048, true},
+                {8192, 513, true}, {2048, 2048, false}, {8192, 512, false}, {1, -8192, false}};
+  for (const auto& limit : limits) {
+    BmpSpec spec = Plain24(2, 2);
+    spec.width = limit.width;
+    spec.height = limit.height;
+    std::string error;
+    EXPECT_FALSE(host::DecodeBmp(BuildBmp(spec), &error).has_value());
+    EXPECT_EQ(error.find("large") != std::string::npos, limit.too_large)
+        << limit.width << " x " << limit.height << ": " << error;
+  }
 }
 
 TEST(BmpDecode, RefusesEveryTruncation) {
@@ -932,10 +942,21 @@ INSTANTIATE_TEST_SUITE_P(Files, JpegDecodeDamaged, testing::ValuesIn(DamagedJpeg
                          });
 
 TEST(JpegDecode, HugeHeaderIsRefusedBySize) {
-  std::string error;
-  EXPECT_FALSE(
-      host::DecodeJpeg(WithFrameSize(host::EncodeJpeg(Blocks(), 90), 60000, 60000), &error));
-  EXPECT_NE(error.find("large"), std::string::npos) << error;
+  // Over the side or the pixel limit; just at the limits the size check lets the file pass (and
+  // the decoder then finds the data too short).
+  const struct {
+    std::uint16_t width;
+    std::uint16_t height;
+    bool too_large;
+  } limits[] = {{60000, 60000, true}, {8193, 8, true},     {8, 8193, true},
+                {4096, 2049, true},   {4096, 2048, false}, {8192, 8, false}};
+  for (const auto& limit : limits) {
+    std::string error;
+    EXPECT_FALSE(host::DecodeJpeg(
+        WithFrameSize(host::EncodeJpeg(Blocks(), 90), limit.width, limit.height), &error));
+    EXPECT_EQ(error.find("large") != std::string::npos, limit.too_large)
+        << limit.width << " x " << limit.height << ": " << error;
+  }
 }
 
 TEST(JpegDecode, RefusesEveryTruncation) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "platform/vcl/graphics.h"
@@ -15,6 +17,37 @@ using paare::test::HeadlessTest;
 
 class PictureFileTest : public HeadlessTest {
  protected:
+  // A 24-bit bitmap of width x height whose pixel (x, y) is colour(x, y) (0x00RRGGBB).
+  template <typename Colour>
+  static std::vector<std::uint8_t> Bmp24(int width, int height, Colour colour) {
+    const int stride = (width * 3 + 3) / 4 * 4;
+    const auto size = static_cast<std::uint32_t>(54 + stride * height);
+    std::vector<std::uint8_t> file(size, 0);
+    auto put32 = [&](std::size_t at, std::uint32_t value) {
+      for (int i = 0; i < 4; ++i)
+        file[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put32(2, size);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<std::uint32_t>(width));
+    put32(22, static_cast<std::uint32_t>(height));
+    file[26] = 1;
+    file[28] = 24;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const std::uint32_t c = colour(x, y);
+        const std::size_t at = 54 + static_cast<std::size_t>((height - 1 - y) * stride + x * 3);
+        file[at] = static_cast<std::uint8_t>(c);
+        file[at + 1] = static_cast<std::uint8_t>(c >> 8);
+        file[at + 2] = static_cast<std::uint8_t>(c >> 16);
+      }
+    }
+    return file;
+  }
+
   // A 2 x 2 24-bit bitmap: blue, green / red, white from the top row down.
   static std::vector<std::uint8_t> TinyBmp() {
     std::vector<std::uint8_t> file = {
@@ -47,14 +80,14 @@ TEST_F(PictureFileTest, BrokenBitmapFilesThrowAndLeaveThePicture) {
   dir.Write("kurz.bmp", truncated);
   dir.Write("muell.bmp", "this is not a picture at all, just words");
   std::filesystem::create_directory(dir.path() / "ordner.bmp");
+  ASSERT_EQ(mkfifo(dir.File("rohr.bmp").c_str(), 0600), 0);
   const struct {
     const char* name;
     bool open_error;
-  } cases[] = {{"fehlt.bmp", true},
-               {"ordner.bmp", true},
-               {"leer.bmp", false},
-               {"kurz.bmp", false},
-               {"muell.bmp", false}};
+  } cases[] = {
+      {"fehlt.bmp", true}, {"ordner.bmp", true}, {"rohr.bmp", true},  // a pipe: never waited on
+      {"/dev/zero", true},  // a device: never read without end
+      {"leer.bmp", false}, {"kurz.bmp", false},  {"muell.bmp", false}};
   for (const auto& c : cases) {
     TBitmap picture;
     picture.SetSize(80, 100);
@@ -100,8 +133,165 @@ TEST_F(PictureFileTest, BrokenJpegFilesThrow) {
     EXPECT_THROW(jpeg.LoadFromFile(name), EJPEG) << name;
     EXPECT_TRUE(jpeg.Empty()) << name;
   }
-  TJPEGImage missing;
-  EXPECT_THROW(missing.LoadFromFile("fehlt.jpg"), EFOpenError);
+  ASSERT_EQ(mkfifo(dir.File("rohr.jpg").c_str(), 0600), 0);
+  for (const char* name : {"fehlt.jpg", "rohr.jpg", "/dev/zero"}) {
+    TJPEGImage jpeg;
+    EXPECT_THROW(jpeg.LoadFromFile(name), EFOpenError) << name;
+  }
+}
+
+// --- one decoded picture for the bitmaps that load the same file ---
+
+// A card back of more than one read's worth of bytes (160 x 160 x 3), every pixel its own colour.
+std::uint32_t Pattern(int x, int y) {
+  return static_cast<std::uint32_t>(x << 16 | y << 8 | ((x + y) & 0xFF));
+}
+
+TEST_F(PictureFileTest, BitmapsLoadingAnUnchangedFileShareOnePicture) {
+  dir.Write("karte.bmp", Bmp24(160, 160, Pattern));
+  TBitmap first;
+  first.LoadFromFile("karte.bmp");
+  TBitmap slots[32];
+  for (TBitmap& slot : slots) {
+    slot.LoadFromFile("karte.bmp");
+    EXPECT_EQ(&slot.Picture(), &first.Picture());
+  }
+  // Another name for the same bytes shares it too: it is what was read that counts.
+  dir.Write("kopie.bmp", Bmp24(160, 160, Pattern));
+  TBitmap copy;
+  copy.LoadFromFile(dir.File("kopie.bmp"));
+  EXPECT_EQ(&copy.Picture(), &first.Picture());
+  EXPECT_EQ(copy.Canvas()->Pixel(150, 3), static_cast<TColor>(XrgbToColor(Pattern(150, 3))));
+}
+
+// The file is read at every load and compared whole: whatever changed in it, wherever, the new
+// load decodes it afresh and shows what the file holds now.
+TEST_F(PictureFileTest, AChangedFileIsDecodedAfresh) {
+  const std::vector<std::uint8_t> original = Bmp24(160, 160, Pattern);
+  const struct {
+    const char* what;
+    std::size_t at;     // the byte turned over
+    std::size_t added;  // bytes added at the end
+  } cases[] = {
+      {"the first pixel byte", 54, 0},
+      {"a byte after the first read", 70000, 0},
+      {"the last byte", original.size() - 1, 0},
+      {"bytes added at the end", 0, 70000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.Write("karte.bmp", original);
+    TBitmap before;
+    before.LoadFromFile("karte.bmp");
+    std::vector<std::uint8_t> changed = original;
+    if (c.at != 0) changed[c.at] ^= 0xFF;
+    changed.resize(changed.size() + c.added, 7);
+    dir.Write("karte.bmp", changed);
+    TBitmap after;
+    after.LoadFromFile("karte.bmp");
+    EXPECT_NE(&after.Picture(), &before.Picture());
+    EXPECT_EQ(after.Picture().pixels, host::DecodeBmp(changed)->pixels);
+    if (c.at != 0) {
+      EXPECT_NE(after.Picture().pixels, before.Picture().pixels);
+    }
+    // The file as it was before gives the first picture again, which is still held.
+    dir.Write("karte.bmp", original);
+    TBitmap again;
+    again.LoadFromFile("karte.bmp");
+    EXPECT_EQ(&again.Picture(), &before.Picture());
+  }
+  // A file that holds the first part of a loaded one, and is a whole bitmap itself.
+  std::vector<std::uint8_t> longer = original;
+  longer.resize(longer.size() + 70000, 7);
+  dir.Write("karte.bmp", longer);
+  TBitmap whole;
+  whole.LoadFromFile("karte.bmp");
+  dir.Write("karte.bmp", original);
+  TBitmap shorter;
+  shorter.LoadFromFile("karte.bmp");
+  EXPECT_NE(&shorter.Picture(), &whole.Picture());
+  EXPECT_EQ(shorter.Picture().pixels, whole.Picture().pixels);
+}
+
+// Drawing into a bitmap, or changing its size, never changes another that shares its picture;
+// and the pixels a bitmap drew into never come back from a later load of the file.
+TEST_F(PictureFileTest, DrawingIntoASharedPictureCopiesItFirst) {
+  dir.Write("karte.bmp", Bmp24(160, 160, Pattern));
+  const TColor original = XrgbToColor(Pattern(5, 5));
+  const struct {
+    const char* what;
+    void (*change)(TBitmap& bitmap);
+  } changes[] = {
+      {"a pixel", [](TBitmap& b) { b.Canvas()->SetPixel(5, 5, clRed); }},
+      {"a stretched picture",
+       [](TBitmap& b) {
+         TBitmap red;
+         red.SetSize(2, 2);
+         red.Canvas()->Brush->SetColor(clRed);
+         red.Canvas()->FillRect(TRect(0, 0, 2, 2));
+         b.Canvas()->StretchDraw(TRect(4, 5, 76, 95), &red);
+       }},
+      {"a copied rectangle",
+       [](TBitmap& b) {
+         TBitmap red;
+         red.SetSize(10, 10);
+         red.Canvas()->Brush->SetColor(clRed);
+         red.Canvas()->FillRect(TRect(0, 0, 10, 10));
+         b.Canvas()->CopyRect(TRect(0, 0, 10, 10), red.Canvas(), TRect(0, 0, 10, 10));
+       }},
+      {"the size", [](TBitmap& b) { b.SetSize(4, 4); }},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.what);
+    {
+      TBitmap one;
+      TBitmap other;
+      one.LoadFromFile("karte.bmp");
+      other.LoadFromFile("karte.bmp");
+      TBitmap assigned;
+      assigned.Assign(&one);
+      c.change(one);
+      EXPECT_EQ(other.Canvas()->Pixel(5, 5), original);
+      EXPECT_EQ(assigned.Picture().At(5, 5), Pattern(5, 5));
+      EXPECT_EQ(other.Width(), 160);
+    }
+    // The last bitmap that holds a picture makes it its own without a copy; the file read again
+    // still gives what it holds.
+    TBitmap last;
+    last.LoadFromFile("karte.bmp");
+    const std::uint32_t* pixels = last.Picture().pixels.data();
+    c.change(last);
+    if (std::string(c.what) != "the size") {
+      EXPECT_EQ(last.Picture().pixels.data(), pixels);
+    }
+    TBitmap fresh;
+    fresh.LoadFromFile("karte.bmp");
+    EXPECT_EQ(fresh.Canvas()->Pixel(5, 5), original);
+    EXPECT_EQ(fresh.Width(), 160);
+  }
+}
+
+// Larger pictures than the game takes cannot be loaded: by their sides, their pixels or the size
+// of their file.
+TEST_F(PictureFileTest, PicturesLargerThanTheGameTakesAreRefused) {
+  dir.Write("breit.bmp", Bmp24(8193, 1, Pattern));
+  dir.Write("gross.bmp", Bmp24(2049, 2048, Pattern));
+  dir.Write("grenze.bmp", Bmp24(2048, 2048, Pattern));
+  std::filesystem::resize_file(dir.Write("lang.bmp", TinyBmp()), kLargestBmpFile + 1);
+  std::filesystem::resize_file(dir.Write("lang.jpg", host::EncodeJpeg(host::Image(8, 8), 90)),
+                               kLargestJpegFile + 1);
+  for (const char* name : {"breit.bmp", "gross.bmp"}) {
+    TBitmap picture;
+    EXPECT_THROW(picture.LoadFromFile(name), EInvalidGraphic) << name;
+    EXPECT_TRUE(picture.Empty()) << name;
+  }
+  TBitmap too_long;
+  EXPECT_THROW(too_long.LoadFromFile("lang.bmp"), EFOpenError);
+  TJPEGImage too_long_jpeg;
+  EXPECT_THROW(too_long_jpeg.LoadFromFile("lang.jpg"), EFOpenError);
+  TBitmap largest;
+  largest.LoadFromFile("grenze.bmp");
+  EXPECT_EQ(largest.Width(), 2048);
 }
 
 }  // namespace

@@ -207,6 +207,10 @@ TEST_F(WinTest, RawReadsGiveTheFilesFirstBytes) {
   EXPECT_EQ(_lopen("fehlt.bmp", OF_READ), HFILE_ERROR);
   std::filesystem::create_directory(dir.path() / "ordner.bmp");
   EXPECT_EQ(_lopen("ordner.bmp", OF_READ), HFILE_ERROR);
+  // Neither a pipe (which would make the open wait for a writer) nor a device.
+  ASSERT_EQ(mkfifo(dir.File("rohr.bmp").c_str(), 0600), 0);
+  EXPECT_EQ(_lopen("rohr.bmp", OF_READ), HFILE_ERROR);
+  EXPECT_EQ(_lopen("/dev/zero", OF_READ), HFILE_ERROR);
 }
 
 }  // namespace
