@@ -1,0 +1,1 @@
+// The Windows host (win_machine).
