@@ -39,7 +39,9 @@ bool IsIntResource(LPCSTR name) {
 
 bool SameName(const HRSRC__& resource, LPCSTR name) {
   if (IsIntResource(name)) {
-    return resource.name == "#" + std::to_string(reinterpret_cast<std::uintptr_t>(name));
+    std::string number = "#";
+    number += std::to_string(reinterpret_cast<std::uintptr_t>(name));
+    return resource.name == number;
   }
   return strcasecmp(resource.name.c_str(), name) == 0;
 }

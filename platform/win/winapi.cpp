@@ -1,13 +1,11 @@
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <vector>
+#include <string>
 
 #include "platform/host/codepage.h"
 #include "platform/host/host.h"
 #include "platform/win/gdi.h"
+#include "platform/win/system.h"
 #include "platform/win/winapi.h"
 
 namespace {
@@ -19,15 +17,12 @@ std::string reported_directory;
 }  // namespace
 
 DWORD GetCurrentDirectoryA(DWORD buffer_length, LPSTR buffer) {
-  std::vector<char> path(4096);
-  while (getcwd(path.data(), path.size()) == nullptr) {
-    if (errno != ERANGE || path.size() > (1u << 20)) return 0;
-    path.resize(path.size() * 2);
-  }
-  const std::size_t length = std::strlen(path.data());
-  reported_directory.assign(path.data(), length);
+  std::string path;
+  if (!win::system::CurrentDirectory(&path)) return 0;
+  reported_directory = path;
+  const std::size_t length = path.size();
   if (buffer == nullptr || length + 1 > buffer_length) return static_cast<DWORD>(length + 1);
-  std::memcpy(buffer, path.data(), length + 1);
+  std::memcpy(buffer, path.c_str(), length + 1);
   return static_cast<DWORD>(length);
 }
 
@@ -95,21 +90,7 @@ host::ModalLoop* CurrentModalLoop() {
 }
 
 std::string NativePath(LPCSTR path) {
-  std::string native = path != nullptr ? path : "";
-  // A path that begins with the reported current directory followed by "\" keeps that
-  // directory as it is, backslashes in its name included: only what the game wrote after it is
-  // in Windows' syntax, where every "\" separates. Any other path is the game's own writing
-  // throughout.
-  std::size_t own = 0;
-  const std::size_t prefix = reported_directory.size();
-  if (prefix > 0 && native.size() > prefix && native[prefix] == '\\' &&
-      native.compare(0, prefix, reported_directory) == 0) {
-    own = prefix;
-  }
-  for (std::size_t i = own; i < native.size(); ++i) {
-    if (native[i] == '\\') native[i] = '/';
-  }
-  return native;
+  return system::NativePath(path != nullptr ? path : "", reported_directory);
 }
 
 HDC CreateDeviceContext(host::Image* target) {

@@ -1,7 +1,9 @@
 #pragma once
 // The Windows base services the game calls, with their Windows names, types and results, carried
-// out on Linux: current directory, file attributes, sleeping, the clock, sound, message boxes,
-// formatted text, the program's own bitmap resources, raw file reads and debugger output.
+// out by the host and the system's file services on Linux and on Windows alike: current
+// directory, file attributes, sleeping, the clock, sound, message boxes, formatted text, the
+// program's own bitmap resources, raw file reads and debugger output. This header stands in for
+// <windows.h>: a file that includes it never includes that one.
 
 #include <cstdint>
 #include <string>
@@ -50,9 +52,10 @@ constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
 constexpr DWORD FILE_ATTRIBUTE_ARCHIVE = 0x20;
 constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
 constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
-// Linux file systems have no hidden attribute: it is kept in the "user.DOSATTRIB" extended
-// attribute as Samba and Wine keep it ("0x2"). FILE_ATTRIBUTE_NORMAL clears it. Fails (kFalse)
-// for a missing file and where the file system has no extended attributes.
+// On Windows the system's own attributes. Linux file systems have no hidden attribute: there it
+// is kept in the "user.DOSATTRIB" extended attribute as Samba and Wine keep it ("0x2").
+// FILE_ATTRIBUTE_NORMAL clears it. Fails (kFalse) for a missing file and where the file system
+// has no extended attributes.
 BOOL SetFileAttributesA(LPCSTR file_name, DWORD attributes);
 // FILE_ATTRIBUTE_NORMAL, or the stored attributes (plus FILE_ATTRIBUTE_DIRECTORY for a
 // directory); INVALID_FILE_ATTRIBUTES for a missing file.
@@ -123,10 +126,10 @@ namespace win {
 void SetModalLoop(host::ModalLoop* loop);
 host::ModalLoop* CurrentModalLoop();
 
-// A Windows path as a Linux one: "\" separates directories on Windows, so it becomes "/";
-// but in a path that begins with the current directory as GetCurrentDirectoryA last reported
-// it, followed by "\", that directory is kept as it is, so that a folder with "\" in its real
-// name works.
+// A Windows path in the system's own form. On Windows the path as it is. On Linux "\" separates
+// directories on Windows, so it becomes "/"; but in a path that begins with the current directory
+// as GetCurrentDirectoryA last reported it, followed by "\", that directory is kept as it is, so
+// that a folder with "\" in its real name works.
 std::string NativePath(LPCSTR path);
 
 // The table of resources linked into the program. The game has none; tests add theirs. A

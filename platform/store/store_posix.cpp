@@ -1,4 +1,4 @@
-// The game's data files on POSIX file systems.
+// The game's data files on POSIX file systems (Linux).
 
 #include "platform/store/store.h"
 
