@@ -17,9 +17,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
-# Test programs run under Wine. Debian keeps its launcher off the PATH.
-find_program(PAARE_WINE wine64 PATHS /usr/lib/wine NO_DEFAULT_PATH)
-find_program(PAARE_WINE wine64)
-if(PAARE_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${PAARE_WINE})
-endif()
+# Test programs run under Wine, in a Wine prefix of the build tree's own that the first of them
+# makes (tests/windows/wine-run; a test is skipped when wine64 is missing).
+get_filename_component(paare_wine_run ${CMAKE_CURRENT_LIST_DIR}/../tests/windows/wine-run ABSOLUTE)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${paare_wine_run} ${CMAKE_BINARY_DIR}/wine-prefix)

@@ -1,22 +1,53 @@
-# Fails when a source file outside platform/host/sdl* includes SDL's video, event or audio headers
-# (or an umbrella header that brings them in), so that only the SDL host touches the machine. The
-# one other exception is the minimal SDL program that the start-up benchmark compares the game
-# with.
+# Fails when a source file outside the machine's own hosts includes the system's display, input
+# or sound headers, so that only the hosts touch the machine:
+# - SDL's video, event or audio headers (or an umbrella header that brings them in) only in
+#   platform/host/sdl*, and in the minimal SDL program that the start-up benchmark compares the
+#   game with;
+# - the Windows API's headers only in platform/host/win*, in the Windows halves of the store and
+#   of the layer's file services, and in the tests of the Windows build alone (*_windows_test.cpp,
+#   tests/windows_host/); and never in a file that includes platform/win/winapi.h, which stands
+#   in for them with the same names.
 file(GLOB_RECURSE sources RELATIVE ${ROOT}
   ${ROOT}/*.h ${ROOT}/*.hpp ${ROOT}/*.cpp ${ROOT}/*.cc ${ROOT}/*.c)
-set(offenders "")
+set(sdl_offenders "")
+set(windows_offenders "")
+set(windows_headers
+  "windows|winbase|winuser|wingdi|windef|winnt|winerror|wincodec|wincodecsdk|mmsystem|mmeapi"
+  "|timeapi|objbase|ole2|oleauto|combaseapi|unknwn|shellapi|shlobj|shlwapi|commctrl|commdlg"
+  "|dwmapi|uxtheme|winreg|winsock2|ws2tcpip|processthreadsapi|fileapi|synchapi|wtypes")
+string(JOIN "" windows_headers ${windows_headers})
 foreach(source IN LISTS sources)
-  if(source MATCHES "^(build|\\.git)" OR source MATCHES "^platform/host/sdl"
-     OR source STREQUAL "bench/sdl_reference.cpp")
+  if(source MATCHES "^(build|\\.git)")
     continue()
   endif()
-  file(STRINGS ${ROOT}/${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](SDL2/)?SDL(_video|_events|_audio|_ttf|_render|_syswm)?\\.h[>\"]")
-  if(lines)
-    list(APPEND offenders "${source}: ${lines}")
+  if(NOT source MATCHES "^platform/host/sdl" AND NOT source STREQUAL "bench/sdl_reference.cpp")
+    file(STRINGS ${ROOT}/${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](SDL2/)?SDL(_video|_events|_audio|_ttf|_render|_syswm)?\\.h[>\"]")
+    if(lines)
+      list(APPEND sdl_offenders "${source}: ${lines}")
+    endif()
+  endif()
+  file(STRINGS ${ROOT}/${source} both REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](platform/win/winapi\\.h|[Ww]indows\\.h)[>\"]")
+  list(LENGTH both count)
+  if(count GREATER 1)
+    list(APPEND windows_offenders "${source}: both platform/win/winapi.h and <windows.h>")
+  endif()
+  if(NOT source MATCHES "^platform/host/win"
+     AND NOT source STREQUAL "platform/store/store_windows.cpp"
+     AND NOT source STREQUAL "platform/win/system_windows.cpp"
+     AND NOT source MATCHES "^tests/.*_windows_test\\.cpp$"
+     AND NOT source MATCHES "^tests/windows_host/")
+    file(STRINGS ${ROOT}/${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]([Ww]indows|(${windows_headers}))\\.[hH][>\"]")
+    if(lines)
+      list(APPEND windows_offenders "${source}: ${lines}")
+    endif()
   endif()
 endforeach()
-if(offenders)
-  list(JOIN offenders "\n" text)
+if(sdl_offenders)
+  list(JOIN sdl_offenders "\n" text)
   message(FATAL_ERROR "SDL video, event or audio headers included outside platform/host/sdl*:\n${text}")
 endif()
-message(STATUS "only platform/host/sdl* includes SDL's video, event and audio headers")
+if(windows_offenders)
+  list(JOIN windows_offenders "\n" text)
+  message(FATAL_ERROR "Windows API headers included outside the Windows host and the Windows halves:\n${text}")
+endif()
+message(STATUS "only platform/host/sdl* includes SDL's video, event and audio headers, and only the Windows halves the Windows API's")

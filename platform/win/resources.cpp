@@ -39,9 +39,7 @@ bool IsIntResource(LPCSTR name) {
 
 bool SameName(const HRSRC__& resource, LPCSTR name) {
   if (IsIntResource(name)) {
-    std::string number = "#";
-    number += std::to_string(reinterpret_cast<std::uintptr_t>(name));
-    return resource.name == number;
+    return resource.name == "#" + std::to_string(reinterpret_cast<std::uintptr_t>(name));
   }
   return strcasecmp(resource.name.c_str(), name) == 0;
 }

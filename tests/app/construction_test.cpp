@@ -3,14 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/ddraw/ddraw.h"
 #include "tests/support/game_fixture.h"
+#include "tests/support/system.h"
 
 namespace {
 
@@ -115,14 +115,18 @@ TEST_F(ConstructionTest, MissingCardBackIsReportedTwiceAndStopsTheSlotsAtTheFirs
 // Whatever stands in the card back's place that is no bitmap file is reported as not found; a
 // pipe is not waited on.
 TEST_F(ConstructionTest, DamagedCardBackIsReportedAsNotFound) {
-  const struct {
+  struct Case {
     const char* what;
     void (*make)(const std::string& path);
-  } cases[] = {
+  };
+  std::vector<Case> cases = {
       {"no bitmap", [](const std::string& path) { std::ofstream(path) << "BM this is no bitmap"; }},
-      {"a pipe", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
       {"a folder", [](const std::string& path) { std::filesystem::create_directory(path); }},
   };
+  if (paare::test::FoldersHoldPipes()) {
+    cases.push_back(
+        {"a pipe", [](const std::string& path) { ASSERT_TRUE(paare::test::MakePipe(path)); }});
+  }
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     WriteAssets();
@@ -139,7 +143,9 @@ TEST_F(ConstructionTest, DamagedCardBackIsReportedAsNotFound) {
 }
 
 TEST_F(ConstructionTest, MissingOrDamagedBackgroundIsReportedOnceAndTheCardsStillCome) {
-  for (const char* what : {"missing", "damaged", "a pipe"}) {
+  std::vector<const char*> cases = {"missing", "damaged"};
+  if (paare::test::FoldersHoldPipes()) cases.push_back("a pipe");
+  for (const char* what : cases) {
     SCOPED_TRACE(what);
     WriteAssets();
     if (std::string(what) == "damaged") {
@@ -150,7 +156,7 @@ TEST_F(ConstructionTest, MissingOrDamagedBackgroundIsReportedOnceAndTheCardsStil
       Remove("vorlage.jpg");
     }
     if (std::string(what) == "a pipe") {
-      ASSERT_EQ(mkfifo(dir.File("vorlage.jpg").c_str(), 0600), 0);
+      ASSERT_TRUE(paare::test::MakePipe(dir.File("vorlage.jpg")));
     }
     TForm1* form = CreateWindow();
     ASSERT_EQ(machine.message_boxes.size(), 1u);

@@ -4,7 +4,6 @@
 // together, and the memory in use must not grow from round to round.
 
 #include <gtest/gtest.h>
-#include <malloc.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/round_fixture.h"
+#include "tests/support/system.h"
 
 // Under AddressSanitizer the allocations go to the sanitizer's allocator, which mallinfo2 does not
 // see; the memory growth check is left to LeakSanitizer there.
@@ -202,11 +202,8 @@ class SoakTest : public RoundTest {
     Application->RunFor(ms);
   }
 
-  // Bytes the program has taken from the heap and from mmap, and not given back.
-  static std::size_t BytesInUse() {
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-  }
+  // Bytes the program has taken from the heap and not given back.
+  static std::size_t BytesInUse() { return paare::test::HeapBytesInUse(); }
 
   bool pressed_start_ = false;  // the last event pressed inside the start button
 

@@ -1,125 +1,34 @@
 // The list's file "liste.dat": its exact bytes, reading damaged files, and never losing a list
-// that was saved before: not to a damaged file, a full disk, a folder that takes no new file, a
-// file that cannot be read, or another game saving the same list.
+// that was saved before: not to a damaged file, a file that is no file, or another game saving
+// the same list. (What only POSIX file systems have, permissions, other users, pipes and links,
+// is in file_linux_test.cpp.)
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/xattr.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "highscore/highscore_list.h"
-#include "tests/support/headless_fixture.h"
-#include "tests/support/unprivileged.h"
+#include "tests/highscore/file_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using paare::test::AsUnprivilegedUser;
-using paare::test::GiveToUnprivilegedUser;
-using paare::test::HeadlessTest;
-using paare::test::RunningAsRoot;
-
-using EntryList = std::vector<std::pair<std::string, int>>;
-
-// The file as the game writes it: a name line and a time line per entry, CR LF, the trailer.
-std::string FileOf(const EntryList& entries) {
-  std::string bytes;
-  for (const auto& [name, time] : entries)
-    bytes += name + "\r\n" + std::to_string(time) + "\r\n";
-  return bytes + "checksumme";
-}
-
-EntryList Defaults() {
-  EntryList entries;
-  for (int i = 0; i < 10; ++i)
-    entries.emplace_back("- Leer -", 140 + i);
-  return entries;
-}
-
-std::string DefaultFile() {
-  return FileOf(Defaults());
-}
-
-// "name=time|name=time|..." of all ten entries.
-std::string Text(const EntryList& entries) {
-  std::string out;
-  for (const auto& [name, time] : entries)
-    out += (out.empty() ? "" : "|") + name + "=" + std::to_string(time);
-  return out;
-}
-
-// The first entries given, the defaults of their ranks after them.
-std::string ThenDefaults(const EntryList& first) {
-  EntryList entries = first;
-  for (int i = static_cast<int>(first.size()); i < 10; ++i)
-    entries.emplace_back("- Leer -", 140 + i);
-  return Text(entries);
-}
-
-// The first entries given, then the default entries from the top (140, 141, ...) that they pushed
-// down.
-std::string AheadOfDefaults(const EntryList& first) {
-  EntryList entries = first;
-  for (int i = 0; entries.size() < 10; ++i)
-    entries.emplace_back("- Leer -", 140 + i);
-  return Text(entries);
-}
-
-class FileTest : public HeadlessTest {
- protected:
-  std::string OnDisk() {
-    const auto bytes = dir.Read("liste.dat");
-    return std::string(bytes.begin(), bytes.end());
-  }
-
-  static std::string Entries(const THighscoreList& list) {
-    EntryList entries;
-    for (int i = 0; i < 10; ++i)
-      entries.emplace_back(list.Names[i], list.Times[i]);
-    return Text(entries);
-  }
-
-  static mode_t Mode(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
-  }
-
-  // The names in the game's folder: a save leaves nothing behind but the list.
-  std::vector<std::string> Names() {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir.path()))
-      names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  bool Hidden(const std::string& name = "liste.dat") {
-    char value[16] = {};
-    return getxattr(dir.File(name).c_str(), "user.DOSATTRIB", value, sizeof value - 1) > 0 &&
-           std::string(value) == "0x2";
-  }
-
-  bool XattrsWork() {
-    const std::string probe = dir.Write("probe", "x");
-    const bool works = setxattr(probe.c_str(), "user.paare-probe", "1", 1, 0) == 0;
-    fs::remove(probe);
-    return works;
-  }
-};
+using paare::test::AheadOfDefaults;
+using paare::test::DefaultFile;
+using paare::test::Defaults;
+using paare::test::EntryList;
+using paare::test::FileOf;
+using paare::test::FileTest;
+using paare::test::Text;
+using paare::test::ThenDefaults;
 
 TEST_F(FileTest, WithoutAFileTheDefaultsAreWrittenAndHidden) {
   THighscoreList list;
   EXPECT_EQ(OnDisk(), DefaultFile());
   EXPECT_EQ(OnDisk().size(), 160u);
-  if (XattrsWork()) {
+  if (AttributesWork()) {
     EXPECT_TRUE(Hidden());
   }
   EXPECT_EQ(Names(), std::vector<std::string>{"liste.dat"});
@@ -305,8 +214,6 @@ TEST_F(FileTest, WhatIsNoFileIsNeitherReadNorReplaced) {
   } cases[] = {
       {"a folder", [](const std::string& path) { fs::create_directory(path); },
        [](const fs::path& path) { return fs::is_directory(path) && fs::is_empty(path); }},
-      {"a pipe", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
-       [](const fs::path& path) { return fs::is_fifo(path); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -322,176 +229,8 @@ TEST_F(FileTest, WhatIsNoFileIsNeitherReadNorReplaced) {
   }
 }
 
-// A list this user may not read (mode 000, or another user's) counts as missing for the game,
-// which plays with the defaults, and it is never replaced: not at start, not after a round.
-TEST_F(FileTest, UnreadableFileCountsAsMissing) {
-  const std::string file = FileOf({{"ALT", 5}});
-  fs::permissions(dir.path(), fs::perms::all);
-  struct Case {
-    const char* what;
-    bool give_away;  // the unprivileged user's file with mode 000, or root's with mode 600
-  };
-  std::vector<Case> cases = {{"mode 000", true}};
-  if (RunningAsRoot()) cases.push_back({"another user's", false});
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    dir.Write("liste.dat", file);
-    if (c.give_away) {
-      GiveToUnprivilegedUser(dir.File("liste.dat"), 0);
-    } else {
-      ASSERT_EQ(chmod(dir.File("liste.dat").c_str(), 0600), 0);
-    }
-    const mode_t mode = Mode(dir.File("liste.dat"));
-    const std::string report = AsUnprivilegedUser([] {
-      testing::internal::CaptureStderr();
-      THighscoreList list;
-      const std::string at_start = Entries(list);
-      list.Insert(7);
-      list.SetName("NEU");
-      list.Save();
-      return at_start + "\n" + testing::internal::GetCapturedStderr();
-    });
-    EXPECT_EQ(report, Text(Defaults()) + "\n" +
-                          "paare: liste.dat not saved: it exists but cannot be read\n"
-                          "paare: liste.dat not saved: it exists but cannot be read\n");
-    EXPECT_EQ(Mode(dir.File("liste.dat")), mode);
-    EXPECT_EQ(Names(), std::vector<std::string>{"liste.dat"});
-    ASSERT_EQ(chmod(dir.File("liste.dat").c_str(), 0600), 0);  // for a test run by a user
-    EXPECT_EQ(OnDisk(), file);
-    fs::remove(dir.path() / "liste.dat");
-  }
-}
-
-TEST_F(FileTest, ReadOnlyDirectoryWritesNothingAndKeepsTheList) {
-  fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec |
-                                  fs::perms::group_read | fs::perms::group_exec |
-                                  fs::perms::others_read | fs::perms::others_exec);
-  const std::string report = AsUnprivilegedUser([] {
-    testing::internal::CaptureStderr();
-    THighscoreList list;
-    list.Insert(7);
-    list.Save();
-    const std::string said = testing::internal::GetCapturedStderr();
-    return std::to_string(list.Times[0]) + "\n" + said;
-  });
-  EXPECT_EQ(report,
-            "7\n"
-            "paare: liste.dat not saved: cannot create it: Permission denied\n"
-            "paare: liste.dat not saved: cannot create it: Permission denied\n");
-  EXPECT_FALSE(fs::exists(dir.path() / "liste.dat"));
-}
-
-// A list the player may write, in a folder that takes no new file: written where it is, at start
-// (sorted) and after a round, with its permissions kept.
-TEST_F(FileTest, AWritableListInAReadOnlyFolderIsSavedInPlace) {
-  dir.Write("liste.dat", FileOf({{"LANGSAM", 90}, {"SCHNELL", 20}}));
-  GiveToUnprivilegedUser(dir.File("liste.dat"), 0640);
-  ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
-  const std::string report = AsUnprivilegedUser([this] {
-    THighscoreList list;
-    const std::string at_start = OnDisk();
-    list.Insert(50);
-    list.SetName("NEU");
-    list.Save();
-    return at_start;
-  });
-  EXPECT_EQ(report, FileOf({{"SCHNELL", 20},
-                            {"LANGSAM", 90},
-                            {"- Leer -", 142},
-                            {"- Leer -", 143},
-                            {"- Leer -", 144},
-                            {"- Leer -", 145},
-                            {"- Leer -", 146},
-                            {"- Leer -", 147},
-                            {"- Leer -", 148},
-                            {"- Leer -", 149}}));
-  EXPECT_EQ(OnDisk(), FileOf({{"SCHNELL", 20},
-                              {"NEU", 50},
-                              {"LANGSAM", 90},
-                              {"- Leer -", 142},
-                              {"- Leer -", 143},
-                              {"- Leer -", 144},
-                              {"- Leer -", 145},
-                              {"- Leer -", 146},
-                              {"- Leer -", 147},
-                              {"- Leer -", 148}}));
-  EXPECT_EQ(Mode(dir.File("liste.dat")), 0640u);
-  EXPECT_EQ(Names(), std::vector<std::string>{"liste.dat"});
-}
-
-// A list this user may read but not write is not replaced behind its owner's back.
-TEST_F(FileTest, ListThatCannotBeWrittenLeavesTheFileAndTheListAlone) {
-  const std::string file = FileOf(Defaults());
-  dir.Write("liste.dat", file);
-  GiveToUnprivilegedUser(dir.File("liste.dat"), 0444);
-  GiveToUnprivilegedUser(dir.path(), 0755);
-  const std::string report = AsUnprivilegedUser([] {
-    testing::internal::CaptureStderr();
-    THighscoreList list;
-    list.Insert(7);
-    list.Save();
-    testing::internal::GetCapturedStderr();
-    return std::to_string(list.Times[0]);
-  });
-  EXPECT_EQ(report, "7");
-  EXPECT_EQ(OnDisk(), file);
-  EXPECT_EQ(Mode(dir.File("liste.dat")), 0444u);
-}
-
-// The list behind a symbolic link: the file it leads to is rewritten, sorted and hidden, with its
-// permissions; the link stays.
-TEST_F(FileTest, AListBehindALinkIsSavedWhereTheLinkLeads) {
-  fs::create_directory(dir.path() / "stand");
-  dir.Write("stand/echt.dat", FileOf({{"B", 20}, {"A", 10}}));
-  ASSERT_EQ(chmod(dir.File("stand/echt.dat").c_str(), 0640), 0);
-  fs::create_symlink("stand/echt.dat", dir.path() / "liste.dat");
-  THighscoreList list;
-  list.Insert(15);
-  list.SetName("C");
-  list.Save();
-  EXPECT_TRUE(fs::is_symlink(dir.path() / "liste.dat"));
-  EXPECT_EQ(OnDisk().substr(0, 21), "A\r\n10\r\nC\r\n15\r\nB\r\n20\r\n");
-  EXPECT_EQ(Mode(dir.File("stand/echt.dat")), 0640u);
-  if (XattrsWork()) {
-    EXPECT_TRUE(Hidden("stand/echt.dat"));
-  }
-  EXPECT_EQ(Names(), (std::vector<std::string>{"liste.dat", "stand"}));
-}
-
-TEST_F(FileTest, WriteFailureHalfWayLeavesThePreviousFileByteForByte) {
-  THighscoreList list;
-  list.Insert(42);
-  list.SetName("VORHER");
-  list.Save();
-  const auto before = dir.Read("liste.dat");
-
-  list.Insert(41);
-  list.SetName("NACHHER");
-  // The disk "fills up" 50 bytes into the new list.
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  struct sigaction previous {};
-  sigaction(SIGXFSZ, &ignore, &previous);
-  rlimit limit{};
-  getrlimit(RLIMIT_FSIZE, &limit);
-  const rlimit small{50, limit.rlim_max};
-  testing::internal::CaptureStderr();
-  setrlimit(RLIMIT_FSIZE, &small);
-  list.Save();
-  setrlimit(RLIMIT_FSIZE, &limit);
-  const std::string said = testing::internal::GetCapturedStderr();
-  sigaction(SIGXFSZ, &previous, nullptr);
-
-  EXPECT_EQ(dir.Read("liste.dat"), before);
-  EXPECT_EQ(Names(), std::vector<std::string>{"liste.dat"});
-  // The line itself is cut by the same size limit where the test collects it.
-  EXPECT_EQ(said.rfind("paare: liste.dat not saved: cannot write it", 0), 0u) << said;
-  THighscoreList reread;
-  EXPECT_EQ(std::string(reread.Names[0]), "VORHER");
-}
-
 TEST_F(FileTest, EverySaveHidesTheFileAgain) {
-  if (!XattrsWork()) GTEST_SKIP() << "no user extended attributes here";
+  if (!AttributesWork()) GTEST_SKIP() << "no user extended attributes on this file system";
   THighscoreList list;
   SetFileAttributesA("liste.dat", FILE_ATTRIBUTE_NORMAL);
   EXPECT_FALSE(Hidden());

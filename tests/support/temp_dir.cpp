@@ -1,17 +1,29 @@
 #include "tests/support/temp_dir.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 #include <system_error>
 
 namespace paare::test {
 
 TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "paare-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
+  // A name no other test (of this or another test program) has taken: creating a directory
+  // fails when the name exists, so the one made here is this test's own.
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  static std::random_device device;
+  const std::filesystem::path temp = std::filesystem::temp_directory_path();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = "paare-test-";
+    for (int i = 0; i < 8; ++i)
+      name += kLetters[device() % (sizeof kLetters - 1)];
+    if (std::filesystem::create_directory(temp / name)) {
+      path_ = temp / name;
+      return;
+    }
+  }
+  throw std::runtime_error("no fresh temporary directory");
 }
 
 TempDir::~TempDir() {

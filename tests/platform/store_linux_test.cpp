@@ -1,0 +1,370 @@
+// The game's data files on Linux: reading never waits on a pipe or a device, a lock keeps another
+// process out, and a replacement keeps the permissions, owner and links the file's owner set up,
+// and never writes through a link or what this user may not write. (What every system shares is
+// in store_test.cpp.)
+
+#include "platform/store/store.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+#include "tests/support/unprivileged.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using paare::test::AsUnprivilegedUser;
+using paare::test::GiveToUnprivilegedUser;
+using paare::test::RunningAsRoot;
+using paare::test::ScopedCurrentDir;
+using paare::test::TempDir;
+using paare::test::UnprivilegedUser;
+
+class StoreTest : public ::testing::Test {
+ protected:
+  StoreTest() : cwd_(dir.path()) {}
+
+  std::string Contents(const std::string& name) {
+    const auto bytes = dir.Read(name);
+    return std::string(bytes.begin(), bytes.end());
+  }
+  static mode_t Mode(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+  }
+  static ino_t Inode(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+  }
+  // The names in the folder, so that a test sees every file a replacement left behind.
+  std::vector<std::string> Names(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  TempDir dir;
+
+ private:
+  ScopedCurrentDir cwd_;
+};
+
+// --- reading ---
+
+TEST_F(StoreTest, OnlyRegularFilesAreOpenedForReadingAndNothingWaits) {
+  dir.Write("plain", "abc");
+  fs::create_directory(dir.path() / "folder");
+  ASSERT_EQ(mkfifo("pipe", 0600), 0);
+  fs::create_symlink("plain", "link");
+  fs::create_symlink("nowhere", "dangling");
+  using Outcome = store::Reader::Outcome;
+  const struct {
+    const char* name;
+    Outcome outcome;
+  } cases[] = {
+      {"plain", Outcome::kOpened},         {"link", Outcome::kOpened},
+      {"missing", Outcome::kMissing},      {"dangling", Outcome::kMissing},
+      {"folder", Outcome::kUnreadable},    {"pipe", Outcome::kUnreadable},
+      {"/dev/null", Outcome::kUnreadable},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    store::Reader file(c.name);
+    EXPECT_EQ(file.outcome(), c.outcome);
+    char buffer[8];
+    if (c.outcome == Outcome::kOpened) {
+      EXPECT_EQ(file.Read(buffer, sizeof buffer), 3);
+      EXPECT_EQ(file.Read(buffer, sizeof buffer), 0);
+    } else {
+      EXPECT_EQ(file.Read(buffer, sizeof buffer), -1);
+    }
+  }
+}
+
+TEST_F(StoreTest, AFileTheUserMayNotReadIsUnreadableNotMissing) {
+  dir.Write("secret", "abc");
+  fs::permissions(dir.path(), fs::perms::all);
+  fs::permissions("secret", fs::perms::none);
+  const std::string seen = AsUnprivilegedUser([] {
+    store::Reader file("secret");
+    return std::string(file.outcome() == store::Reader::Outcome::kUnreadable ? "unreadable"
+                                                                             : "readable");
+  });
+  EXPECT_EQ(seen, "unreadable");
+}
+
+// --- replacing ---
+
+TEST_F(StoreTest, ANewFileGetsTheUsualPermissionsAndNothingElseIsLeft) {
+  const mode_t mask = umask(022);
+  std::string why;
+  EXPECT_TRUE(store::Replace("list", "new", &why)) << why;
+  umask(mask);
+  EXPECT_EQ(Contents("list"), "new");
+  EXPECT_EQ(Mode(dir.File("list")), 0644u);
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"list"});
+}
+
+TEST_F(StoreTest, PermissionBitsCarryOver) {
+  for (const mode_t mode : {0600, 0640, 0664, 0444}) {
+    SCOPED_TRACE(mode);
+    dir.Write("list", "old");
+    ASSERT_EQ(chmod("list", mode), 0);
+    if (mode == 0444 && !RunningAsRoot()) continue;  // not the user's to write: see below
+    std::string why;
+    EXPECT_TRUE(store::Replace("list", "new", &why)) << why;
+    EXPECT_EQ(Contents("list"), "new");
+    EXPECT_EQ(Mode(dir.File("list")), mode);
+    fs::remove("list");
+  }
+}
+
+TEST_F(StoreTest, OwnerAndGroupCarryOverWherePermitted) {
+  if (!RunningAsRoot()) GTEST_SKIP() << "only root may give a file to another user";
+  dir.Write("list", "old");
+  GiveToUnprivilegedUser(dir.File("list"), 0640);
+  std::string why;
+  ASSERT_TRUE(store::Replace("list", "new", &why)) << why;
+  struct stat info {};
+  ASSERT_EQ(stat("list", &info), 0);
+  EXPECT_EQ(info.st_uid, UnprivilegedUser().uid);
+  EXPECT_EQ(info.st_gid, UnprivilegedUser().gid);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+  EXPECT_EQ(Contents("list"), "new");
+}
+
+// A symbolic link stays a link, and the file it leads to takes the new contents, beside which the
+// new file is made.
+TEST_F(StoreTest, ALinkStaysAndItsTargetIsReplaced) {
+  fs::create_directories(dir.path() / "elsewhere" / "deeper");
+  const struct {
+    const char* what;
+    std::string link;  // what "list" points to
+    std::string target;
+  } cases[] = {
+      {"relative", "elsewhere/real", "elsewhere/real"},
+      {"absolute", dir.File("elsewhere/real"), "elsewhere/real"},
+      {"a link to a link", "elsewhere/hop", "elsewhere/deeper/real"},
+      {"a link to nothing yet", "elsewhere/new", "elsewhere/new"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.target != "elsewhere/new") {
+      dir.Write(c.target, "old");
+      ASSERT_EQ(chmod(dir.File(c.target).c_str(), 0640), 0);
+    }
+    fs::create_symlink("deeper/real", dir.path() / "elsewhere" / "hop");
+    fs::create_symlink(c.link, "list");
+    std::string why;
+    EXPECT_TRUE(store::Replace("list", "new", &why)) << why;
+    EXPECT_TRUE(fs::is_symlink("list"));
+    EXPECT_EQ(fs::read_symlink("list").string(), c.link);
+    EXPECT_EQ(Contents(c.target), "new");
+    if (c.target != "elsewhere/new") {
+      EXPECT_EQ(Mode(dir.File(c.target)), 0640u);
+    }
+    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"elsewhere", "list"}));
+    fs::remove("list");
+    fs::remove_all(dir.path() / "elsewhere");
+    fs::create_directories(dir.path() / "elsewhere" / "deeper");
+  }
+}
+
+// The new file's name cannot be guessed, and a link of any name beside the file never leads the
+// new contents elsewhere.
+TEST_F(StoreTest, LinksBesideTheFileLeadNowhere) {
+  dir.Write("victim", "precious");
+  dir.Write("list", "old");
+  for (const char* name : {"list.tmp", "list.XXXXXX", "list.new", "list~"})
+    fs::create_symlink("victim", name);
+  for (int i = 0; i < 3; ++i) {
+    std::string why;
+    ASSERT_TRUE(store::Replace("list", "new " + std::to_string(i), &why)) << why;
+  }
+  EXPECT_EQ(Contents("victim"), "precious");
+  EXPECT_EQ(Contents("list"), "new 2");
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"list", "list.XXXXXX", "list.new",
+                                                         "list.tmp", "list~", "victim"}));
+}
+
+TEST_F(StoreTest, WhatIsNoRegularFileIsLeftAlone) {
+  fs::create_directory("folder");
+  ASSERT_EQ(mkfifo("pipe", 0600), 0);
+  fs::create_symlink("loop", "loop");
+  for (const char* name : {"folder", "pipe", "loop"}) {
+    SCOPED_TRACE(name);
+    std::string why;
+    EXPECT_FALSE(store::Replace(name, "new", &why));
+    EXPECT_FALSE(why.empty());
+  }
+  EXPECT_TRUE(fs::is_directory("folder"));
+  EXPECT_TRUE(fs::is_empty("folder"));
+  EXPECT_TRUE(fs::is_fifo("pipe"));
+  EXPECT_TRUE(fs::is_symlink("loop"));
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"folder", "loop", "pipe"}));
+}
+
+// A folder that takes no new file: the file is written where it is, and keeps its permissions.
+TEST_F(StoreTest, AWritableFileInAReadOnlyFolderIsWrittenInPlace) {
+  dir.Write("list", "the old and longer contents");
+  GiveToUnprivilegedUser(dir.File("list"), 0640);
+  const ino_t before = Inode(dir.File("list"));
+  ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
+  const std::string report = AsUnprivilegedUser([] {
+    std::string why;
+    return store::Replace("list", "new", &why) ? std::string("saved") : why;
+  });
+  EXPECT_EQ(report, "saved");
+  EXPECT_EQ(Contents("list"), "new");
+  EXPECT_EQ(Inode(dir.File("list")), before);
+  EXPECT_EQ(Mode(dir.File("list")), 0640u);
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"list"});
+}
+
+// In a folder like /tmp (sticky), a file of another user may be written but not renamed over.
+TEST_F(StoreTest, AFileThatCannotBeRenamedOverIsWrittenInPlace) {
+  if (!RunningAsRoot()) GTEST_SKIP() << "only root may give a file to another user";
+  dir.Write("list", "old");
+  ASSERT_EQ(chmod(dir.File("list").c_str(), 0666), 0);  // root's, writable by everybody
+  ASSERT_EQ(chmod(dir.path().c_str(), 01777), 0);
+  const std::string report = AsUnprivilegedUser([] {
+    std::string why;
+    return store::Replace("list", "new", &why) ? std::string("saved") : why;
+  });
+  EXPECT_EQ(report, "saved");
+  EXPECT_EQ(Contents("list"), "new");
+  struct stat info {};
+  ASSERT_EQ(stat("list", &info), 0);
+  EXPECT_EQ(info.st_uid, 0u);
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"list"});
+}
+
+// What this user may not write is not replaced behind its owner's back, though the folder would
+// let the user rename over it; and a folder that takes no new file has nothing to write into.
+TEST_F(StoreTest, AFileTheUserMayNotWriteIsLeftAsItWas) {
+  fs::create_directory("own");
+  fs::create_directory("shut");
+  GiveToUnprivilegedUser(dir.path() / "own", 0755);
+  dir.Write("own/readonly", "old");
+  GiveToUnprivilegedUser(dir.File("own/readonly"), 0444);
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  ASSERT_EQ(chmod(dir.File("shut").c_str(), 0555), 0);
+  if (RunningAsRoot()) {
+    dir.Write("own/roots", "old");  // root's own file in the user's folder
+    ASSERT_EQ(chmod(dir.File("own/roots").c_str(), 0644), 0);
+  }
+  const std::string report = AsUnprivilegedUser([] {
+    std::string out;
+    for (const char* name : {"own/readonly", "own/roots", "shut/new"}) {
+      if (std::string(name) == "own/roots" && !fs::exists(name)) continue;
+      std::string why;
+      out += std::string(name) + (store::Replace(name, "new", &why) ? " saved; " : " kept; ");
+    }
+    return out;
+  });
+  EXPECT_EQ(report, RunningAsRoot() ? "own/readonly kept; own/roots kept; shut/new kept; "
+                                    : "own/readonly kept; shut/new kept; ");
+  EXPECT_EQ(Contents("own/readonly"), "old");
+  EXPECT_EQ(Mode(dir.File("own/readonly")), 0444u);
+  if (RunningAsRoot()) {
+    EXPECT_EQ(Contents("own/roots"), "old");
+  }
+  EXPECT_TRUE(fs::is_empty("shut"));
+}
+
+// --- locking ---
+
+// A child process that tries to lock path; true when it could.
+bool OtherProcessCanLock(const std::string& path) {
+  const pid_t child = fork();
+  if (child == 0) {
+    const int fd = open(path.c_str(), O_RDONLY);
+    _exit(fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(StoreTest, ALockKeepsOtherProcessesOutUntilItEnds) {
+  dir.Write("real", "x");
+  fs::create_symlink("real", "list");
+  {
+    store::Lock lock("list");
+    EXPECT_TRUE(lock.held());
+    EXPECT_FALSE(OtherProcessCanLock(dir.File("real")));
+  }
+  EXPECT_TRUE(OtherProcessCanLock(dir.File("real")));
+}
+
+// A lock held elsewhere for good is waited on only so long; the caller then goes on without it.
+TEST_F(StoreTest, ALockHeldElsewhereIsGivenUpAfterTheWait) {
+  dir.Write("list", "x");
+  int held[2];
+  int release[2];
+  ASSERT_EQ(pipe(held), 0);
+  ASSERT_EQ(pipe(release), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    const int fd = open("list", O_RDONLY);
+    flock(fd, LOCK_EX);
+    char c = 'h';
+    if (write(held[1], &c, 1) != 1) _exit(1);
+    if (read(release[0], &c, 1) != 1) _exit(1);
+    _exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(read(held[0], &c, 1), 1);
+  {
+    store::Lock lock("list", 50);
+    EXPECT_FALSE(lock.held());
+  }
+  ASSERT_EQ(write(release[1], &c, 1), 1);
+  int status = 0;
+  waitpid(child, &status, 0);
+  for (int fd : {held[0], held[1], release[0], release[1]})
+    close(fd);
+  store::Lock lock("list", 50);
+  EXPECT_TRUE(lock.held());
+}
+
+// Another game replaced the file while this one waited for the lock: the lock then holds the file
+// the name names now, not the old one.
+TEST_F(StoreTest, ALockFollowsAReplacementMadeWhileItWaited) {
+  dir.Write("list", "old");
+  int held[2];
+  ASSERT_EQ(pipe(held), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    store::Lock lock("list");
+    char c = 'h';
+    if (write(held[1], &c, 1) != 1) _exit(1);
+    usleep(100 * 1000);  // gives the parent time to start waiting; the outcome is the same if not
+    _exit(store::Replace("list", "new") ? 0 : 1);
+  }
+  char c = 0;
+  ASSERT_EQ(read(held[0], &c, 1), 1);
+  store::Lock lock("list");
+  EXPECT_TRUE(lock.held());
+  EXPECT_EQ(Contents("list"), "new");
+  EXPECT_FALSE(OtherProcessCanLock(dir.File("list")));
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  close(held[0]);
+  close(held[1]);
+}
+
+}  // namespace

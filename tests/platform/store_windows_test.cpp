@@ -1,0 +1,105 @@
+// The game's data files on Windows: a replacement keeps the file's hidden and system marks, a
+// read-only file is left as it is, and a device or a pipe of the file's name is neither read nor
+// waited on nor replaced.
+
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "platform/store/store.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using paare::test::ScopedCurrentDir;
+using paare::test::TempDir;
+
+class WindowsDataFileTest : public ::testing::Test {
+ protected:
+  WindowsDataFileTest() : cwd_(dir.path()) {}
+
+  std::string Contents(const std::string& name) {
+    const auto bytes = dir.Read(name);
+    return std::string(bytes.begin(), bytes.end());
+  }
+
+  TempDir dir;
+
+ private:
+  ScopedCurrentDir cwd_;
+};
+
+TEST_F(WindowsDataFileTest, AttributesCarryOverToTheNewContents) {
+  const struct {
+    const char* what;
+    DWORD attributes;
+  } cases[] = {
+      {"hidden", FILE_ATTRIBUTE_HIDDEN},
+      {"system", FILE_ATTRIBUTE_SYSTEM},
+      {"hidden and system", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.Write("list", "old");
+    ASSERT_TRUE(SetFileAttributesA("list", c.attributes));
+    std::string why;
+    ASSERT_TRUE(store::Replace("list", "new", &why)) << why;
+    EXPECT_EQ(Contents("list"), "new");
+    const DWORD now = GetFileAttributesA("list");
+    EXPECT_EQ(now & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM), c.attributes);
+    SetFileAttributesA("list", FILE_ATTRIBUTE_NORMAL);
+    fs::remove("list");
+  }
+}
+
+TEST_F(WindowsDataFileTest, AReadOnlyFileIsLeftAsItWas) {
+  dir.Write("list", "old");
+  ASSERT_TRUE(SetFileAttributesA("list", FILE_ATTRIBUTE_READONLY));
+  std::string why;
+  EXPECT_FALSE(store::Replace("list", "new", &why));
+  EXPECT_FALSE(why.empty());
+  EXPECT_EQ(Contents("list"), "old");
+  EXPECT_NE(GetFileAttributesA("list") & FILE_ATTRIBUTE_READONLY, 0u);
+  SetFileAttributesA("list", FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(WindowsDataFileTest, DevicesAreNeitherReadNorReplaced) {
+  for (const char* name : {"NUL", "\\\\.\\NUL"}) {
+    SCOPED_TRACE(name);
+    store::Reader file(name);
+    EXPECT_EQ(file.outcome(), store::Reader::Outcome::kUnreadable);
+    std::string why;
+    EXPECT_FALSE(store::Replace(name, "new", &why));
+    store::Lock lock(name, 0);
+    EXPECT_FALSE(lock.held());
+  }
+}
+
+// A pipe of the file's name that a server offers: opening it never waits for the server, and it
+// is no file to read or to replace.
+TEST_F(WindowsDataFileTest, APipeIsNeitherReadNorWaitedOnNorReplaced) {
+  const std::string name =
+      "\\\\.\\pipe\\paare-test-" + std::to_string(GetCurrentProcessId()) + "-list";
+  const HANDLE server = CreateNamedPipeA(name.c_str(), PIPE_ACCESS_DUPLEX,
+                                         PIPE_TYPE_BYTE | PIPE_WAIT, 1, 64, 64, 0, nullptr);
+  ASSERT_NE(server, INVALID_HANDLE_VALUE);
+  const auto start = std::chrono::steady_clock::now();
+  {
+    store::Reader file(name);
+    EXPECT_EQ(file.outcome(), store::Reader::Outcome::kUnreadable);
+  }
+  std::string why;
+  EXPECT_FALSE(store::Replace(name, "new", &why));
+  // Nothing wrote to the pipe and nothing waited on it: the server never had to answer.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  CloseHandle(server);
+}
+
+}  // namespace
