@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
-#include <vector>
 
 #include "platform/vcl/graphics.h"
 #include "platform/vcl/jpeg.h"
 #include "tests/support/headless_fixture.h"
-#include "tests/support/system.h"
 
 namespace {
 
@@ -80,18 +80,14 @@ TEST_F(PictureFileTest, BrokenBitmapFilesThrowAndLeaveThePicture) {
   dir.Write("kurz.bmp", truncated);
   dir.Write("muell.bmp", "this is not a picture at all, just words");
   std::filesystem::create_directory(dir.path() / "ordner.bmp");
-  struct Case {
+  ASSERT_EQ(mkfifo(dir.File("rohr.bmp").c_str(), 0600), 0);
+  const struct {
     const char* name;
     bool open_error;
-  };
-  std::vector<Case> cases = {{"fehlt.bmp", true},
-                             {"ordner.bmp", true},
-                             {paare::test::DeviceName(), true},  // never read without end
-                             {"leer.bmp", false},
-                             {"kurz.bmp", false},
-                             {"muell.bmp", false}};
-  if (paare::test::MakePipe(dir.File("rohr.bmp")))
-    cases.push_back({"rohr.bmp", true});  // never waited on
+  } cases[] = {
+      {"fehlt.bmp", true}, {"ordner.bmp", true}, {"rohr.bmp", true},  // a pipe: never waited on
+      {"/dev/zero", true},  // a device: never read without end
+      {"leer.bmp", false}, {"kurz.bmp", false},  {"muell.bmp", false}};
   for (const auto& c : cases) {
     TBitmap picture;
     picture.SetSize(80, 100);
@@ -137,9 +133,8 @@ TEST_F(PictureFileTest, BrokenJpegFilesThrow) {
     EXPECT_THROW(jpeg.LoadFromFile(name), EJPEG) << name;
     EXPECT_TRUE(jpeg.Empty()) << name;
   }
-  std::vector<const char*> unopened = {"fehlt.jpg", paare::test::DeviceName()};
-  if (paare::test::MakePipe(dir.File("rohr.jpg"))) unopened.push_back("rohr.jpg");
-  for (const char* name : unopened) {
+  ASSERT_EQ(mkfifo(dir.File("rohr.jpg").c_str(), 0600), 0);
+  for (const char* name : {"fehlt.jpg", "rohr.jpg", "/dev/zero"}) {
     TJPEGImage jpeg;
     EXPECT_THROW(jpeg.LoadFromFile(name), EFOpenError) << name;
   }
