@@ -320,12 +320,12 @@ std::intptr_t WinHost::Handle(unsigned message, std::uintptr_t wparam, std::intp
       if (!box_.open) {
         // F11 switches between the monitor and the window (not again while it is held down),
         // and still reaches the game.
-        const bool repeated = (lparam & (LPARAM{1} << 30)) != 0;
-        if (wparam == VK_F11 && !repeated) ToggleFullScreen();
         Event event;
         event.kind = EventKind::KeyDown;
         event.key = KeyCodeFromMessage(wparam);
         pending_.push_back(WithShift(event));
+        const bool repeated = (lparam & (LPARAM{1} << 30)) != 0;
+        if (wparam == VK_F11 && !repeated) ToggleFullScreen();
       }
       // Alt+F4 closes the window through the default handling.
       if (message == WM_SYSKEYDOWN) return DefWindowProcW(window, message, wparam, lparam);
