@@ -17,10 +17,6 @@
 namespace host {
 namespace {
 
-// The end-of-round jingle lasts seconds. A sound file larger than this is refused rather than
-// read into memory (about 47 seconds of CD-quality stereo), as on Linux.
-constexpr std::size_t kLargestSoundFile = std::size_t{8} << 20;
-
 // The game's file names are in the system's ANSI code page, as its file functions take them.
 std::wstring WideFromAnsi(const std::string& text) {
   if (text.empty()) return std::wstring();
@@ -32,9 +28,16 @@ std::wstring WideFromAnsi(const std::string& text) {
   return wide;
 }
 
-// Reads the whole sound file: a file on a disk only (no pipe, console or device of its name),
-// none larger than kLargestSoundFile.
+// Whether the bytes begin as a WAVE file does.
+bool LooksLikeWave(const std::vector<std::uint8_t>& bytes) {
+  return bytes.size() >= 12 && std::memcmp(bytes.data(), "RIFF", 4) == 0 &&
+         std::memcmp(bytes.data() + 8, "WAVE", 4) == 0;
+}
+
+}  // namespace
+
 bool ReadSoundFile(const std::string& path, std::vector<std::uint8_t>* bytes) {
+  bytes->clear();
   const std::wstring name = WideFromAnsi(path);
   if (name.empty() || name.find(L'\0') != std::wstring::npos) return false;
   const HANDLE file = CreateFileW(name.c_str(), GENERIC_READ,
@@ -45,6 +48,7 @@ bool ReadSoundFile(const std::string& path, std::vector<std::uint8_t>* bytes) {
   LARGE_INTEGER size{};
   if (GetFileType(file) == FILE_TYPE_DISK && GetFileSizeEx(file, &size) && size.QuadPart >= 0 &&
       static_cast<std::uint64_t>(size.QuadPart) <= kLargestSoundFile) {
+    // A file on a disk: no pipe, console or device of the name is waited on.
     bytes->resize(static_cast<std::size_t>(size.QuadPart));
     std::size_t done = 0;
     read = true;
@@ -60,20 +64,17 @@ bool ReadSoundFile(const std::string& path, std::vector<std::uint8_t>* bytes) {
     }
   }
   CloseHandle(file);
-  return read;
+  // Only a whole WAVE file counts.
+  if (!read || !LooksLikeWave(*bytes)) {
+    bytes->clear();
+    return false;
+  }
+  return true;
 }
-
-// Whether the bytes begin as a WAVE file does.
-bool LooksLikeWave(const std::vector<std::uint8_t>& bytes) {
-  return bytes.size() >= 12 && std::memcmp(bytes.data(), "RIFF", 4) == 0 &&
-         std::memcmp(bytes.data() + 8, "WAVE", 4) == 0;
-}
-
-}  // namespace
 
 bool WinHost::PlaySound(const std::string& path) {
   std::vector<std::uint8_t> bytes;
-  if (!ReadSoundFile(path, &bytes) || !LooksLikeWave(bytes)) return false;
+  if (!ReadSoundFile(path, &bytes)) return false;
   // No sound device: nothing would be heard.
   if (waveOutGetNumDevs() == 0) return false;
   // The sound before stops first: only then is its memory free.
@@ -88,6 +89,8 @@ bool WinHost::PlaySound(const std::string& path) {
 }
 
 void WinHost::StopSound() {
+  // Nothing of ours plays (and the sound system, slow to start, is left alone).
+  if (sound_.empty()) return;
   // Returns once the sound stopped, so its memory can go.
   PlaySoundW(nullptr, nullptr, 0);
   sound_.clear();

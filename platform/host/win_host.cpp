@@ -43,7 +43,26 @@ BOOL WINAPI OnConsoleControl(DWORD kind) {
   return TRUE;
 }
 
+// The window's smallest and largest size: an eighth of the frame at the least, and no less than
+// the frame's own size at the most, even where the window's frame around it makes it larger than
+// the screen. Windows asks for these before the window knows its host.
+void LimitSize(HWND window, MINMAXINFO* limits) {
+  const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE));
+  RECT smallest{0, 0, kFrameWidth / 8, kFrameHeight / 8};
+  AdjustWindowRectEx(&smallest, style, FALSE, 0);
+  RECT frame{0, 0, kFrameWidth, kFrameHeight};
+  AdjustWindowRectEx(&frame, style, FALSE, 0);
+  limits->ptMinTrackSize.x = smallest.right - smallest.left;
+  limits->ptMinTrackSize.y = smallest.bottom - smallest.top;
+  limits->ptMaxTrackSize.x = std::max<LONG>(limits->ptMaxTrackSize.x, frame.right - frame.left);
+  limits->ptMaxTrackSize.y = std::max<LONG>(limits->ptMaxTrackSize.y, frame.bottom - frame.top);
+}
+
 LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_GETMINMAXINFO) {
+    LimitSize(window, reinterpret_cast<MINMAXINFO*>(lparam));
+    return 0;
+  }
   if (message == WM_NCCREATE) {
     const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
@@ -306,15 +325,6 @@ std::intptr_t WinHost::Handle(unsigned message, std::uintptr_t wparam, std::intp
         }
       }
       return 0;
-    case WM_GETMINMAXINFO: {
-      RECT smallest{0, 0, kFrameWidth / 8, kFrameHeight / 8};
-      AdjustWindowRectEx(&smallest, static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE)), FALSE,
-                         0);
-      auto* limits = reinterpret_cast<MINMAXINFO*>(lparam);
-      limits->ptMinTrackSize.x = smallest.right - smallest.left;
-      limits->ptMinTrackSize.y = smallest.bottom - smallest.top;
-      return 0;
-    }
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {
       if (!box_.open) {

@@ -14,16 +14,21 @@
 
 namespace host {
 
-std::vector<std::string> ProcessArguments() {
-  // Windows hands the program one line; it is split as the system's own start-up code does.
+std::vector<std::string> SplitCommandLine(const wchar_t* line) {
+  // Split as the system's own start-up code splits the line it hands every program.
   std::vector<std::string> arguments;
+  if (line == nullptr) return arguments;
   int count = 0;
-  LPWSTR* split = CommandLineToArgvW(GetCommandLineW(), &count);
+  LPWSTR* split = CommandLineToArgvW(line, &count);
   if (split == nullptr) return arguments;
   for (int i = 0; i < count; ++i)
     arguments.push_back(Utf8FromWide(split[i]));
   LocalFree(split);
   return arguments;
+}
+
+std::vector<std::string> ProcessArguments() {
+  return SplitCommandLine(GetCommandLineW());
 }
 
 std::unique_ptr<Host> StartMachineHost(WindowMode mode, std::string* error) {
