@@ -165,7 +165,7 @@ WinHost::~WinHost() {
     while (PeekMessageW(&message, window, 0, 0, PM_REMOVE)) {
     }
   }
-  timeEndPeriod(1);
+  if (fine_timers_) timeEndPeriod(1);
 }
 
 std::uint32_t WinHost::StyleFor(WindowMode mode) {
@@ -178,7 +178,7 @@ std::uint32_t WinHost::StyleFor(WindowMode mode) {
 bool WinHost::Start(std::string* error) {
   if (window_ != nullptr) return true;
   // Timers and Sleep to the millisecond, as on Linux, not to the system's default 15.6.
-  timeBeginPeriod(1);
+  if (!fine_timers_) fine_timers_ = timeBeginPeriod(1) == TIMERR_NOERROR;
   const HINSTANCE instance = GetModuleHandleW(nullptr);
   if (!RegisterWindowClass(instance)) {
     if (error != nullptr) {
@@ -194,9 +194,10 @@ bool WinHost::Start(std::string* error) {
       CreateWindowExW(0, kClassName, kTitle, style, rect.left, rect.top, rect.right - rect.left,
                       rect.bottom - rect.top, nullptr, nullptr, instance, this);
   if (window == nullptr) {
+    const DWORD code = GetLastError();
     if (error != nullptr) {
-      *error =
-          "no desktop to show a window on (Windows error " + std::to_string(GetLastError()) + ")";
+      *error = "no desktop to show a window on";
+      if (code != 0) *error += " (Windows error " + std::to_string(code) + ")";
     }
     return false;
   }

@@ -98,6 +98,8 @@ class WinHost : public Host {
   std::deque<Event> pending_;
   DisplayLoss loss_;
   std::int64_t counts_per_second_ = 1;
+  // Whether the system's timers were set to the millisecond for this host.
+  bool fine_timers_ = false;
 
   // The open message box.
   struct {
