@@ -1,0 +1,135 @@
+// Sound files on the Windows host: which files are read for playing, and PlaySound's answer.
+//
+// Needs no desktop. A machine without a sound device (Wine without one, for instance) answers
+// false for every sound, and the tests expect just that there.
+
+#include <windows.h>
+#undef CreateWindow
+#undef MessageBox
+#undef PlaySound
+
+#include <mmsystem.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/host/win_host.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+// A WAVE file of silence: 8-bit mono at 8000 samples a second, samples bytes long.
+std::vector<std::uint8_t> Wave(std::uint32_t samples) {
+  std::vector<std::uint8_t> bytes;
+  const auto put32 = [&](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+      bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  };
+  const auto put16 = [&](std::uint16_t v) {
+    bytes.push_back(static_cast<std::uint8_t>(v));
+    bytes.push_back(static_cast<std::uint8_t>(v >> 8));
+  };
+  const auto tag = [&](const char* t) {
+    for (int i = 0; i < 4; ++i)
+      bytes.push_back(static_cast<std::uint8_t>(t[i]));
+  };
+  tag("RIFF");
+  put32(36 + samples);
+  tag("WAVE");
+  tag("fmt ");
+  put32(16);
+  put16(1);  // PCM
+  put16(1);
+  put32(8000);
+  put32(8000);
+  put16(1);
+  put16(8);
+  tag("data");
+  put32(samples);
+  bytes.resize(bytes.size() + samples, 0x80);
+  return bytes;
+}
+
+// The path of a file in dir as the game writes it: ANSI code page bytes, "\" between the parts.
+std::string AnsiPath(const paare::test::TempDir& dir, const std::wstring& name) {
+  const std::wstring wide = dir.path().wstring() + L"\\" + name;
+  const int length = WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  std::string narrow(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, narrow.data(), length, nullptr, nullptr);
+  narrow.pop_back();
+  return narrow;
+}
+
+TEST(WinSoundFileTest, OnlyWholeWaveFilesOfAPlayableSizeAreRead) {
+  paare::test::TempDir dir;
+  const std::vector<std::uint8_t> small = Wave(800);
+  std::vector<std::uint8_t> largest = Wave(0);
+  largest.resize(host::kLargestSoundFile, 0x80);
+  std::vector<std::uint8_t> too_large = largest;
+  too_large.push_back(0x80);
+  dir.Write("jingle.wav", small);
+  dir.Write("largest.wav", largest);
+  dir.Write("too_large.wav", too_large);
+  dir.Write("text.wav", "RIFF but no sound at all");
+  dir.Write("empty.wav", std::vector<std::uint8_t>{});
+  CreateDirectoryW((dir.path().wstring() + L"\\folder.wav").c_str(), nullptr);
+  // A name outside ASCII, in the ANSI code page as the game has it ("Klänge.wav").
+  const std::wstring umlaut = L"Kl\u00e4nge.wav";
+  const std::vector<std::uint8_t> umlaut_bytes = Wave(80);
+  {
+    HANDLE file = CreateFileW((dir.path().wstring() + L"\\" + umlaut).c_str(), GENERIC_WRITE, 0,
+                              nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(file, umlaut_bytes.data(), static_cast<DWORD>(umlaut_bytes.size()), &written,
+              nullptr);
+    CloseHandle(file);
+  }
+
+  const struct {
+    std::string path;
+    const std::vector<std::uint8_t>* expected;  // null: refused
+  } cases[] = {
+      {AnsiPath(dir, L"jingle.wav"), &small},
+      {AnsiPath(dir, L"largest.wav"), &largest},
+      {AnsiPath(dir, umlaut), &umlaut_bytes},
+      {AnsiPath(dir, L"too_large.wav"), nullptr},
+      {AnsiPath(dir, L"text.wav"), nullptr},
+      {AnsiPath(dir, L"empty.wav"), nullptr},
+      {AnsiPath(dir, L"folder.wav"), nullptr},
+      {AnsiPath(dir, L"missing.wav"), nullptr},
+      {"", nullptr},
+      {"CON", nullptr},  // a device of a file's name
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::vector<std::uint8_t> bytes{1, 2, 3};
+    const bool read = host::ReadSoundFile(c.path, &bytes);
+    EXPECT_EQ(read, c.expected != nullptr);
+    if (c.expected != nullptr) {
+      EXPECT_EQ(bytes, *c.expected);
+    } else {
+      EXPECT_TRUE(bytes.empty());
+    }
+  }
+}
+
+TEST(WinSoundTest, PlayingAnswersWhetherTheSoundIsHeard) {
+  paare::test::TempDir dir;
+  dir.Write("jingle.wav", Wave(8000));
+  dir.Write("text.wav", "no sound");
+  host::WinHost machine;
+  const bool device = waveOutGetNumDevs() > 0;
+  EXPECT_EQ(machine.PlaySound(AnsiPath(dir, L"jingle.wav")), device);
+  // Another sound replaces it; one that cannot be played is refused.
+  EXPECT_EQ(machine.PlaySound(AnsiPath(dir, L"jingle.wav")), device);
+  EXPECT_FALSE(machine.PlaySound(AnsiPath(dir, L"text.wav")));
+  EXPECT_FALSE(machine.PlaySound(AnsiPath(dir, L"missing.wav")));
+  machine.StopSound();
+  machine.StopSound();
+}
+
+}  // namespace
