@@ -10,7 +10,6 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>  // jpeglib.h uses FILE and size_t without declaring them
 #include <cstdlib>
 #include <optional>
 #include <ostream>
@@ -19,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include <jpeglib.h>
+#include "tests/platform/codec_samples.h"
 
 namespace {
 
@@ -777,55 +776,9 @@ TEST(JpegEncode, EmptyOrInconsistentImageGivesNothing) {
   EXPECT_TRUE(host::EncodeJpeg(host::Image(70000, 1), 90).empty());
 }
 
-// JPEG files libjpeg writes directly: grey, CMYK and progressive ones, which EncodeJpeg never
-// produces.
-struct CompressOptions {
-  int components = 1;
-  J_COLOR_SPACE colour_space = JCS_GRAYSCALE;
-  bool progressive = false;
-};
-
-Bytes CompressWithLibjpeg(int width, int height, const std::vector<std::uint8_t>& samples,
-                          const CompressOptions& options) {
-  jpeg_compress_struct info{};
-  jpeg_error_mgr err{};
-  info.err = jpeg_std_error(&err);  // the default exit is acceptable for well-formed test input
-  jpeg_create_compress(&info);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &buffer, &size);
-  info.image_width = static_cast<JDIMENSION>(width);
-  info.image_height = static_cast<JDIMENSION>(height);
-  info.input_components = options.components;
-  info.in_color_space = options.colour_space;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 95, TRUE);
-  if (options.progressive) jpeg_simple_progression(&info);
-  jpeg_start_compress(&info, TRUE);
-  const auto stride = static_cast<std::size_t>(width * options.components);
-  std::vector<std::uint8_t> row(stride);
-  while (info.next_scanline < info.image_height) {
-    std::copy_n(samples.begin() + static_cast<std::ptrdiff_t>(info.next_scanline * stride), stride,
-                row.begin());
-    JSAMPROW pointer = row.data();
-    jpeg_write_scanlines(&info, &pointer, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  Bytes file(buffer, buffer + size);
-  std::free(buffer);
-  return file;
-}
-
 TEST(JpegDecode, GreyscaleBecomesEqualChannels) {
-  std::vector<std::uint8_t> samples;
-  for (int y = 0; y < 16; ++y) {
-    for (int x = 0; x < 32; ++x)
-      samples.push_back(x < 16 ? 40 : 200);
-  }
-  const Bytes file = CompressWithLibjpeg(32, 16, samples, {});
   std::string error;
-  const std::optional<host::Image> image = host::DecodeJpeg(file, &error);
+  const std::optional<host::Image> image = host::DecodeJpeg(codec_samples::kGreyJpeg, &error);
   ASSERT_TRUE(image.has_value()) << error;
   ASSERT_EQ(image->width, 32);
   ASSERT_EQ(image->height, 16);
@@ -838,21 +791,10 @@ TEST(JpegDecode, GreyscaleBecomesEqualChannels) {
   EXPECT_LE(ChannelDistance(image->At(28, 8), 0xC8C8C8), 3);
 }
 
-// libjpeg marks CMYK files as Adobe's, whose samples are stored inverted (255 = no ink).
+// CMYK files as Adobe writes them, their samples stored inverted (255 = no ink).
 TEST(JpegDecode, AdobeCmykBecomesRgb) {
-  // Left: no ink at all (white). Right: full magenta ink only.
-  std::vector<std::uint8_t> samples;
-  for (int y = 0; y < 16; ++y) {
-    for (int x = 0; x < 32; ++x) {
-      const std::array<std::uint8_t, 4> ink = x < 16
-                                                  ? std::array<std::uint8_t, 4>{255, 255, 255, 255}
-                                                  : std::array<std::uint8_t, 4>{255, 0, 255, 255};
-      samples.insert(samples.end(), ink.begin(), ink.end());
-    }
-  }
-  const Bytes file = CompressWithLibjpeg(32, 16, samples, {4, JCS_CMYK, false});
   std::string error;
-  const std::optional<host::Image> image = host::DecodeJpeg(file, &error);
+  const std::optional<host::Image> image = host::DecodeJpeg(codec_samples::kAdobeCmykJpeg, &error);
   ASSERT_TRUE(image.has_value()) << error;
   ASSERT_EQ(image->width, 32);
   ExpectOpaque(*image);
@@ -861,15 +803,9 @@ TEST(JpegDecode, AdobeCmykBecomesRgb) {
 }
 
 TEST(JpegDecode, ProgressiveFile) {
-  std::vector<std::uint8_t> samples;
-  for (int y = 0; y < 16; ++y) {
-    for (int x = 0; x < 16; ++x) {
-      samples.insert(samples.end(), {0x20, 0x90, 0xE0});
-    }
-  }
-  const Bytes file = CompressWithLibjpeg(16, 16, samples, {3, JCS_RGB, true});
   std::string error;
-  const std::optional<host::Image> image = host::DecodeJpeg(file, &error);
+  const std::optional<host::Image> image =
+      host::DecodeJpeg(codec_samples::kProgressiveJpeg, &error);
   ASSERT_TRUE(image.has_value()) << error;
   EXPECT_EQ(image->width, 16);
   EXPECT_LE(ChannelDistance(image->At(8, 8), 0x2090E0), 6);
