@@ -64,10 +64,12 @@ std::optional<Image> Fail(std::string* error, std::string reason) {
 }
 
 // COM is started once on every thread that handles pictures and left running for the thread's
-// life. A thread that already runs COM in the other apartment model can use it all the same.
+// life. The multithreaded apartment needs no hidden window, so pictures decode where there is no
+// display too (the asset generator, tests); a thread that already runs COM in a single-threaded
+// apartment uses that one all the same.
 bool ComReady() {
   thread_local const HRESULT started =
-      CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+      CoInitializeEx(nullptr, COINIT_MULTITHREADED | COINIT_DISABLE_OLE1DDE);
   return SUCCEEDED(started) || started == RPC_E_CHANGED_MODE;
 }
 
