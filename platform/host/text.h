@@ -1,6 +1,7 @@
 #pragma once
-// Text rendering for the canvas: fonts looked up through fontconfig, rasterised by SDL_ttf, with a
-// cache of opened fonts and of rendered text. Nothing in this header depends on SDL.
+// Text rendering for the canvas: the machine's fonts (on Linux looked up through fontconfig and
+// rasterised by SDL_ttf, on Windows GDI's), with a cache of opened fonts and of rendered text.
+// Nothing in this header depends on either system.
 
 #include <cstdint>
 #include <memory>
@@ -48,9 +49,10 @@ class Fonts {
   static int CellHeight(const FontSpec& font);
   // The rendered cell of text. Never null; empty (width 0) when nothing can be drawn.
   static std::shared_ptr<const TextRun> Render(const FontSpec& font, std::string_view text);
-  // The font file that stands in for a family name. "Ariel" (and "Arial") is Liberation Sans,
-  // falling back to DejaVu Sans; other names go through fontconfig's own substitution. Empty when
-  // the machine has no usable font at all.
+  // The font that stands in for a family name: on Linux its file, on Windows the face GDI
+  // selects. "Ariel" (and "Arial") is Arial on Windows, Liberation Sans (same metrics) where there
+  // is no Arial, falling back to DejaVu Sans; other names go through the system's own
+  // substitution. Empty when the machine has no usable font at all.
   static std::string FontFile(const std::string& family, bool bold, bool italic);
   // Closes every cached font and forgets every rendered run.
   static void ClearCaches();

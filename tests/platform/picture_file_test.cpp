@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <filesystem>
 
 #include "platform/vcl/graphics.h"
@@ -80,14 +78,15 @@ TEST_F(PictureFileTest, BrokenBitmapFilesThrowAndLeaveThePicture) {
   dir.Write("kurz.bmp", truncated);
   dir.Write("muell.bmp", "this is not a picture at all, just words");
   std::filesystem::create_directory(dir.path() / "ordner.bmp");
-  ASSERT_EQ(mkfifo(dir.File("rohr.bmp").c_str(), 0600), 0);
+  // (Pipes and devices, which only Linux has as files: picture_file_linux_test.)
   const struct {
     const char* name;
     bool open_error;
-  } cases[] = {
-      {"fehlt.bmp", true}, {"ordner.bmp", true}, {"rohr.bmp", true},  // a pipe: never waited on
-      {"/dev/zero", true},  // a device: never read without end
-      {"leer.bmp", false}, {"kurz.bmp", false},  {"muell.bmp", false}};
+  } cases[] = {{"fehlt.bmp", true},
+               {"ordner.bmp", true},
+               {"leer.bmp", false},
+               {"kurz.bmp", false},
+               {"muell.bmp", false}};
   for (const auto& c : cases) {
     TBitmap picture;
     picture.SetSize(80, 100);
@@ -133,8 +132,7 @@ TEST_F(PictureFileTest, BrokenJpegFilesThrow) {
     EXPECT_THROW(jpeg.LoadFromFile(name), EJPEG) << name;
     EXPECT_TRUE(jpeg.Empty()) << name;
   }
-  ASSERT_EQ(mkfifo(dir.File("rohr.jpg").c_str(), 0600), 0);
-  for (const char* name : {"fehlt.jpg", "rohr.jpg", "/dev/zero"}) {
+  for (const char* name : {"fehlt.jpg"}) {
     TJPEGImage jpeg;
     EXPECT_THROW(jpeg.LoadFromFile(name), EFOpenError) << name;
   }

@@ -6,13 +6,9 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -58,35 +54,10 @@ void ExpectWellFormed(const TextRun& run) {
   EXPECT_EQ(run.coverage.size(), static_cast<std::size_t>(run.width) * run.height);
 }
 
-TEST(FontsLookup, ArielAndArialAreLiberationSansInEveryStyle) {
-  struct Case {
-    const char* family;
-    bool bold;
-    bool italic;
-    const char* file;
-  };
-  const Case cases[] = {
-      {"Ariel", false, false, "LiberationSans-Regular.ttf"},
-      {"Ariel", true, false, "LiberationSans-Bold.ttf"},
-      {"Ariel", false, true, "LiberationSans-Italic.ttf"},
-      {"Ariel", true, true, "LiberationSans-BoldItalic.ttf"},
-      {"Arial", false, false, "LiberationSans-Regular.ttf"},
-      {"ARIEL", true, false, "LiberationSans-Bold.ttf"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.family) + (c.bold ? " bold" : "") + (c.italic ? " italic" : ""));
-    const std::string file = Fonts::FontFile(c.family, c.bold, c.italic);
-    EXPECT_EQ(std::filesystem::path(file).filename(), c.file) << file;
-    EXPECT_TRUE(std::filesystem::exists(file)) << file;
-  }
-}
-
 TEST(FontsLookup, OtherFamiliesGoThroughSubstitution) {
   for (const char* family : {"MS Sans Serif", "No Such Family Qx", ""}) {
     SCOPED_TRACE(family);
-    const std::string file = Fonts::FontFile(family, false, false);
-    ASSERT_FALSE(file.empty());
-    EXPECT_TRUE(std::filesystem::exists(file)) << file;
+    EXPECT_FALSE(Fonts::FontFile(family, false, false).empty());
 
     FontSpec font;
     font.name = family;
@@ -279,8 +250,12 @@ TEST(FontsRender, BaselineSitsAtTheAscentWhateverTheAccents) {
       const auto run = Fonts::Render(Ariel(height), accented);
       EXPECT_EQ(run->height, plain->height);
       EXPECT_EQ(FindInkRows(*run, 128).bottom, FindInkRows(*plain, 128).bottom);
-      // And the accent is drawn, above the capital.
-      EXPECT_LT(FindInkRows(*run, 64).top, FindInkRows(*plain, 64).top);
+      // And the accent is drawn, above the capital. (At 8 pixels of em GDI's cell has less than
+      // a row above the capitals and TextOut cuts the accents off, as Windows shows them;
+      // text_linux_test checks that SDL_ttf's taller cell keeps them.)
+      if (height != -8) {
+        EXPECT_LT(FindInkRows(*run, 64).top, FindInkRows(*plain, 64).top);
+      }
     }
   }
 }
@@ -360,77 +335,6 @@ TEST(FontsRobustness, ExtremeHeightsDoNotBreak) {
     EXPECT_EQ(run->width, Fonts::TextWidth(font, "W"));
     ExpectWellFormed(*run);
   }
-}
-
-// Runs in a fresh process that sees a font configuration without a single font: every call must
-// come back empty, none may crash or end the program. Exits with 0 when all did.
-[[noreturn]] void CheckEverythingEmptyWithoutFonts() {
-  bool empty = true;
-  {
-    const paare::test::TempDir dir;
-    setenv("FONTCONFIG_FILE", dir.Write("fonts.conf", "<fontconfig></fontconfig>\n").c_str(), 1);
-    for (const FontSpec& font : {Ariel(-16), Ariel(48, true), Ariel(0)}) {
-      const auto run = Fonts::Render(font, "Paare");
-      empty = empty && Fonts::FontFile(font.name, font.bold, false).empty() &&
-              Fonts::TextWidth(font, "Paare") == 0 && Fonts::CellHeight(font) == 0 &&
-              run != nullptr && run->width == 0 && run->coverage.empty();
-    }
-    Fonts::ClearCaches();
-  }
-  std::exit(empty ? 0 : 3);
-}
-
-TEST(FontsRobustness, NoFontsAtAllGiveEmptyResultsAndOneLineSaysSo) {
-  // A new process, so that fontconfig starts from the configuration given here. However many
-  // texts are asked for, standard error gets exactly one line about it.
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(CheckEverythingEmptyWithoutFonts(), testing::ExitedWithCode(0),
-              "^paare: no usable font found: the game's texts are not shown\n$");
-}
-
-// Runs in a fresh process that sees only the given font files: "Ariel" must still find a face,
-// name a file of the expected family, and draw ink. Exits with 0 when it did.
-[[noreturn]] void CheckArielWithOnly(const std::vector<std::string>& files,
-                                     const std::string& expected_file) {
-  bool drawn = false;
-  {
-    const paare::test::TempDir dir;
-    std::filesystem::create_directory(dir.path() / "fonts");
-    for (const std::string& file : files) {
-      std::filesystem::copy_file(file,
-                                 dir.path() / "fonts" / std::filesystem::path(file).filename());
-    }
-    const std::string conf = "<fontconfig><dir>" + (dir.path() / "fonts").string() +
-                             "</dir><cachedir>" + (dir.path() / "cache").string() +
-                             "</cachedir></fontconfig>\n";
-    setenv("FONTCONFIG_FILE", dir.Write("fonts.conf", conf).c_str(), 1);
-    const FontSpec font = Ariel(-16);
-    const std::string found = Fonts::FontFile("Ariel", false, false);
-    const auto run = Fonts::Render(font, "Paare");
-    int ink = 0;
-    for (const std::uint8_t c : run->coverage)
-      ink += c > 128 ? 1 : 0;
-    drawn = found.find(expected_file) != std::string::npos && run->width > 20 && ink > 20;
-    Fonts::ClearCaches();
-  }
-  std::exit(drawn ? 0 : 3);
-}
-
-TEST(FontsRobustness, WithoutTheMappedFamiliesTextFallsBack) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const std::string dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-  const std::string serif = "/usr/share/fonts/truetype/liberation/LiberationSerif-Regular.ttf";
-  if (!std::filesystem::exists(dejavu) || !std::filesystem::exists(serif)) {
-    GTEST_SKIP() << "the fonts of this test are not installed (Debian packages fonts-dejavu-core "
-                    "and fonts-liberation)";
-  }
-  // No Liberation Sans: DejaVu Sans stands in.
-  // A face found is no reason to complain: standard error stays empty.
-  EXPECT_EXIT(CheckArielWithOnly({dejavu, serif}, "DejaVuSans.ttf"), testing::ExitedWithCode(0),
-              "^$");
-  // Neither: whatever face the machine has.
-  EXPECT_EXIT(CheckArielWithOnly({serif}, "LiberationSerif-Regular.ttf"),
-              testing::ExitedWithCode(0), "^$");
 }
 
 }  // namespace
