@@ -2,12 +2,7 @@
 // missing, no regular file, too large or no WAVE file is refused at once (PlaySound would only
 // find out on its own thread, after saying yes), and nothing waits on what only looks like a file.
 
-#include <windows.h>
-#undef CreateWindow
-#undef MessageBox
-#undef PlaySound
-
-#include <mmsystem.h>
+#include "platform/host/win_windows.h"
 
 #include <algorithm>
 #include <cstring>

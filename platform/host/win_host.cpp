@@ -6,12 +6,7 @@
 // with the Linux host's bilinear scaling); a window whose inside has the frame's own size gets
 // the frame's pixels unchanged through SetDIBitsToDevice.
 
-#include <windows.h>
-#undef CreateWindow
-#undef MessageBox
-#undef PlaySound
-
-#include <mmsystem.h>
+#include "platform/host/win_windows.h"
 
 #include <algorithm>
 #include <atomic>

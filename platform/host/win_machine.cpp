@@ -1,11 +1,6 @@
 // On Windows the machine's host is WinHost.
 
-#include <windows.h>
-#undef CreateWindow
-#undef MessageBox
-#undef PlaySound
-
-#include <shellapi.h>
+#include "platform/host/win_windows.h"
 
 #include <memory>
 

@@ -7,10 +7,7 @@
 // application and closes the box. The box is found as it is made, through a hook on the thread's
 // window creation.
 
-#include <windows.h>
-#undef CreateWindow
-#undef MessageBox
-#undef PlaySound
+#include "platform/host/win_windows.h"
 
 #include <algorithm>
 #include <cstdio>

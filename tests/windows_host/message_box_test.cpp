@@ -6,10 +6,7 @@
 // OK on a box still open after half a minute, so a box that stays open fails the test instead of
 // holding it up.
 
-#include <windows.h>
-#undef CreateWindow
-#undef MessageBox
-#undef PlaySound
+#include "platform/host/win_windows.h"
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,7 @@
 // Needs no desktop. A machine without a sound device (Wine without one, for instance) answers
 // false for every sound, and the tests expect just that there.
 
-#include <windows.h>
-#undef CreateWindow
-#undef MessageBox
-#undef PlaySound
-
-#include <mmsystem.h>
+#include "platform/host/win_windows.h"
 
 #include <gtest/gtest.h>
 

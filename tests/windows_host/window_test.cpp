@@ -4,10 +4,7 @@
 // Needs a desktop: under Wine an X server (an Xvfb of 800 x 600 or larger) in DISPLAY. The tests
 // send the window the messages Windows would send it, so no real input device is involved.
 
-#include <windows.h>
-#undef CreateWindow
-#undef MessageBox
-#undef PlaySound
+#include "platform/host/win_windows.h"
 
 #include <gtest/gtest.h>
 
