@@ -245,7 +245,11 @@ bool Replace(const std::string& name, std::string_view bytes, std::string* why) 
   }
   if (exists) {
     // What this process could not overwrite (a read-only file, a file it has no right to) is
-    // not replaced behind its owner's back either.
+    // not replaced behind its owner's back either. The read-only mark is asked for on its own:
+    // an administrator's process (or one under Wine as root) might open the file for writing.
+    if ((old.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+      return Fail(why, Reason("cannot write it", ERROR_ACCESS_DENIED));
+    }
     const HANDLE probe = OpenExisting(target, GENERIC_WRITE);
     if (probe == INVALID_HANDLE_VALUE) return Fail(why, Reason("cannot write it", GetLastError()));
     CloseHandle(probe);
