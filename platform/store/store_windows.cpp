@@ -61,14 +61,37 @@ bool IsMissing(DWORD error) {
          error == ERROR_INVALID_NAME || error == ERROR_BAD_NETPATH;
 }
 
+// What the file system tells of an open file that the store needs: whether it is a folder, how
+// many names it has, its attributes. Asked for through the handle's standard and basic
+// information, which (unlike GetFileInformationByHandle) needs no query of the volume: Wine
+// answers that one through its mount manager, many times slower, and pictures are opened often.
+struct FileFacts {
+  DWORD links = 0;
+  DWORD attributes = 0;
+};
+
 // Whether the open handle is a plain file on a disk: not a folder, a pipe, a console or another
 // device.
-bool IsRegularFile(HANDLE file, BY_HANDLE_FILE_INFORMATION* info = nullptr) {
+bool IsRegularFile(HANDLE file, FileFacts* facts = nullptr) {
   if (GetFileType(file) != FILE_TYPE_DISK) return false;
-  BY_HANDLE_FILE_INFORMATION own{};
-  if (info == nullptr) info = &own;
-  return GetFileInformationByHandle(file, info) != 0 &&
-         (info->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  FILE_STANDARD_INFO standard{};
+  if (!GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof standard) ||
+      standard.Directory) {
+    return false;
+  }
+  if (facts != nullptr) {
+    FILE_BASIC_INFO basic{};
+    if (!GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic)) return false;
+    facts->links = standard.NumberOfLinks;
+    facts->attributes = basic.FileAttributes;
+  }
+  return true;
+}
+
+// The file's identity (volume and index), to tell whether a name still names the file a handle
+// holds.
+bool Identity(HANDLE file, BY_HANDLE_FILE_INFORMATION* info) {
+  return GetFileInformationByHandle(file, info) != 0;
 }
 
 // Opens an existing file through symbolic links. Opening never waits: a pipe whose every
@@ -185,7 +208,7 @@ Lock::Lock(const std::string& name, int wait_ms) {
     const HANDLE file = OpenExisting(name, GENERIC_READ);
     if (file == INVALID_HANDLE_VALUE) return;
     BY_HANDLE_FILE_INFORMATION locked{};
-    if (!IsRegularFile(file, &locked)) {
+    if (!IsRegularFile(file) || !Identity(file, &locked)) {
       CloseHandle(file);
       return;
     }
@@ -212,8 +235,8 @@ Lock::Lock(const std::string& name, int wait_ms) {
     // The holder before may have replaced the file by a new one: then that one is locked.
     const HANDLE now = OpenExisting(name, 0);
     BY_HANDLE_FILE_INFORMATION current{};
-    const bool same = now != INVALID_HANDLE_VALUE && GetFileInformationByHandle(now, &current) &&
-                      SameFile(current, locked);
+    const bool same =
+        now != INVALID_HANDLE_VALUE && Identity(now, &current) && SameFile(current, locked);
     if (now != INVALID_HANDLE_VALUE) CloseHandle(now);
     if (same) {
       handle_ = FromHandle(file);
@@ -231,7 +254,7 @@ bool Replace(const std::string& name, std::string_view bytes, std::string* why) 
   std::string target = name;
   bool exists = false;
   DWORD kept = 0;
-  BY_HANDLE_FILE_INFORMATION old{};
+  FileFacts old;
   const HANDLE existing = OpenExisting(name, 0);
   if (existing != INVALID_HANDLE_VALUE) {
     exists = true;
@@ -239,18 +262,22 @@ bool Replace(const std::string& name, std::string_view bytes, std::string* why) 
     if (regular) target = FinalTarget(existing, name);
     CloseHandle(existing);
     if (!regular) return Fail(why, "not a regular file");
-    kept = old.dwFileAttributes & kKeptAttributes;
+    kept = old.attributes & kKeptAttributes;
   } else if (!IsMissing(GetLastError())) {
     return Fail(why, Reason("cannot open it", GetLastError()));
   }
   if (exists) {
     // What this process could not overwrite (a read-only file, a file it has no right to) is
-    // not replaced behind its owner's back either.
+    // not replaced behind its owner's back either. The read-only mark is asked for on its own:
+    // an administrator's process (or one under Wine as root) might open the file for writing.
+    if ((old.attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+      return Fail(why, Reason("cannot write it", ERROR_ACCESS_DENIED));
+    }
     const HANDLE probe = OpenExisting(target, GENERIC_WRITE);
     if (probe == INVALID_HANDLE_VALUE) return Fail(why, Reason("cannot write it", GetLastError()));
     CloseHandle(probe);
     // A file of several names (hard links) keeps them all only when it is written in place.
-    if (old.nNumberOfLinks > 1) return WriteInPlace(target, bytes, why);
+    if (old.links > 1) return WriteInPlace(target, bytes, why);
   }
 
   // The new file is created exclusively: never through a link, never a file that exists.

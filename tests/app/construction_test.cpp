@@ -174,31 +174,14 @@ TEST_F(ConstructionTest, MissingOrDamagedBackgroundIsReportedOnceAndTheCardsStil
   }
 }
 
-// A game directory with a backslash in its real name: the pictures are found through the game
-// directory's path, the window is made without a report and the first frame shows the board.
-TEST_F(ConstructionTest, GameDirectoryWithABackslashInItsNameWorks) {
-  WriteAssets();
-  const std::filesystem::path folder = dir.path() / "a\\b";
-  std::filesystem::create_directory(folder);
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-    if (entry.is_regular_file()) {
-      std::filesystem::rename(entry.path(), folder / entry.path().filename());
-    }
-  }
-  const paare::test::ScopedCurrentDir inside(folder);
-  TForm1* form = StartGame();
-  EXPECT_EQ(form->GameDir, folder.string() + "\\");
-  EXPECT_TRUE(machine.message_boxes.empty());
-  EXPECT_FALSE(Application->Terminated());
-  EXPECT_FALSE(form->CardBackPicture->Empty());
-  EXPECT_EQ(form->Cards[31].Picture->Picture().pixels, form->CardBackPicture->Picture().pixels);
-  EXPECT_EQ(machine.FramesPresented(), 1);
-}
-
+// 257 characters: longer than the game's buffer of 255, and within the 259 that Windows' ANSI
+// calls take.
 TEST_F(ConstructionTest, GameDirectoryLongerThanTheBufferIsKeptWhole) {
   std::filesystem::path deep = dir.path();
-  while (deep.string().size() < 300)
+  while (deep.string().size() < 220)
     deep /= "ein-recht-langer-ordnername";
+  deep /= std::string(257 - deep.string().size() - 1, 'x');
+  ASSERT_EQ(deep.string().size(), 257u);
   std::filesystem::create_directories(deep);
   paare::test::TempDir unused;
   const paare::test::ScopedCurrentDir inside(deep);

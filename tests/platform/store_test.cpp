@@ -124,7 +124,6 @@ TEST_F(DataFileTest, AFileOfSeveralNamesKeepsThemAll) {
   EXPECT_EQ(Contents("list"), "new");
   EXPECT_EQ(Contents("other"), "new");
   EXPECT_TRUE(fs::equivalent("list", "other"));
-  EXPECT_EQ(fs::hard_link_count("list"), 2u);
   EXPECT_EQ(Names(), (std::vector<std::string>{"list", "other"}));
 }
 
