@@ -7,8 +7,15 @@
 #   of the layer's file services, and in the tests of the Windows build alone (*_windows_test.cpp,
 #   tests/windows_host/); and never in a file that includes platform/win/winapi.h, which stands
 #   in for them with the same names.
-file(GLOB_RECURSE sources RELATIVE ${ROOT}
-  ${ROOT}/*.h ${ROOT}/*.hpp ${ROOT}/*.cpp ${ROOT}/*.cc ${ROOT}/*.c)
+# The source folders only: build trees (with their Wine prefixes and copies of other projects'
+# sources) hold many thousands of files that are none of the project's own.
+set(sources "")
+foreach(folder app assets bench display fuzz game highscore install platform tests)
+  file(GLOB_RECURSE found RELATIVE ${ROOT}
+    ${ROOT}/${folder}/*.h ${ROOT}/${folder}/*.hpp ${ROOT}/${folder}/*.cpp ${ROOT}/${folder}/*.cc
+    ${ROOT}/${folder}/*.c)
+  list(APPEND sources ${found})
+endforeach()
 set(sdl_offenders "")
 set(windows_offenders "")
 set(windows_headers
