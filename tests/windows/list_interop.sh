@@ -60,7 +60,7 @@ expected='ABCDEFGHI\r\n7\r\nJ\xdcRGEN\r\n42\r\n'
 for time in $(seq 140 147); do
   expected+="- Leer -\r\n$time\r\n"
 done
-printf "${expected}checksumme" >"$work/expected.dat"
+printf '%b' "${expected}checksumme" >"$work/expected.dat"
 cmp "$work/expected.dat" "$work/windows.dat" >&2 ||
   fail "the Windows game's list is not the entries in CR LF lines with the name in Windows-1252"
 
