@@ -31,9 +31,15 @@
 
 #include "platform/host/codepage.h"
 #include "platform/host/text.h"
+#include "platform/host/text_runs.h"
 
 namespace host {
 namespace {
+
+using text::FindInk;
+using text::RunCache;
+using text::RunEntry;
+using text::SpecHash;
 
 // The cell asked for by height 0.
 constexpr int kDefaultCellHeight = 13;
@@ -143,43 +149,6 @@ struct Resolved {
   int ascent = 0;
 };
 
-struct SpecHash {
-  std::size_t operator()(const FontSpec& spec) const noexcept {
-    std::size_t h = std::hash<std::string_view>{}(spec.name);
-    const auto bits = static_cast<std::size_t>(static_cast<unsigned>(spec.height)) << 4 |
-                      (spec.bold ? 1u : 0u) | (spec.italic ? 2u : 0u) | (spec.underline ? 4u : 0u) |
-                      (spec.strikeout ? 8u : 0u);
-    return h ^ (bits + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2));
-  }
-};
-
-// A run cache key that points into the stored entry (or, for a lookup, at the caller's arguments),
-// so that a lookup copies nothing.
-struct RunKeyRef {
-  const FontSpec* font;
-  std::string_view text;
-};
-struct RunKeyHash {
-  std::size_t operator()(const RunKeyRef& key) const noexcept {
-    const std::size_t h = SpecHash{}(*key.font);
-    const std::size_t t = std::hash<std::string_view>{}(key.text);
-    return h ^ (t + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2));
-  }
-};
-struct RunKeyEqual {
-  bool operator()(const RunKeyRef& a, const RunKeyRef& b) const noexcept {
-    return a.text == b.text && *a.font == *b.font;
-  }
-};
-
-// A text measured, and rendered once somebody asked for it.
-struct RunEntry {
-  FontSpec font;
-  std::string text;
-  int width = 0;
-  std::shared_ptr<const TextRun> run;  // null until rendered
-};
-
 class TextCache {
  public:
   int Width(const FontSpec& font, std::string_view text) { return Entry(font, text).width; }
@@ -197,8 +166,7 @@ class TextCache {
   }
 
   void Clear() {
-    runs_.clear();
-    lru_.clear();
+    runs_.Clear();
     CloseFonts();
     files_.clear();
     faces_.clear();
@@ -362,20 +330,7 @@ class TextCache {
   }
 
   RunEntry& Entry(const FontSpec& font, std::string_view text) {
-    if (auto it = runs_.find(RunKeyRef{&font, text}); it != runs_.end()) {
-      lru_.splice(lru_.begin(), lru_, it->second);
-      return *it->second;
-    }
-    if (runs_.size() >= kMaxRuns) {
-      const RunEntry& oldest = lru_.back();
-      runs_.erase(RunKeyRef{&oldest.font, oldest.text});
-      lru_.pop_back();
-    }
-    lru_.push_front(RunEntry{font, std::string(text), 0, nullptr});
-    RunEntry& entry = lru_.front();
-    entry.width = Measure(entry);
-    runs_.emplace(RunKeyRef{&entry.font, entry.text}, lru_.begin());
-    return entry;
+    return runs_.Entry(font, text, [this](const RunEntry& entry) { return Measure(entry); });
   }
 
   int Measure(const RunEntry& entry) {
@@ -445,19 +400,7 @@ class TextCache {
       SDL_UnlockSurface(surface);
     }
     SDL_FreeSurface(surface);
-    for (int y = 0; y < run->height; ++y) {
-      const std::uint8_t* row = run->coverage.data() + static_cast<std::ptrdiff_t>(y) * run->width;
-      for (int x = 0; x < run->width;) {
-        if (row[x] == 0) {
-          ++x;
-          continue;
-        }
-        const int start = x;
-        while (x < run->width && row[x] != 0)
-          ++x;
-        run->ink.push_back(TextRun::Ink{y, start, x - start});
-      }
-    }
+    FindInk(*run);
     return run;
   }
 
@@ -468,8 +411,7 @@ class TextCache {
   std::map<FitKey, int> fitted_;
   std::map<FontKey, OpenFont> fonts_;
   std::unordered_map<FontSpec, Resolved, SpecHash> resolved_;
-  std::list<RunEntry> lru_;  // most recently used first
-  std::unordered_map<RunKeyRef, std::list<RunEntry>::iterator, RunKeyHash, RunKeyEqual> runs_;
+  RunCache runs_{kMaxRuns};
 };
 
 // Never destroyed, so that nothing that draws during shutdown finds it gone; the fonts it holds
