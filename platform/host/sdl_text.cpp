@@ -39,6 +39,8 @@ namespace {
 using text::FindInk;
 using text::RunCache;
 using text::RunEntry;
+using text::SameName;
+using text::SayNoFont;
 using text::SpecHash;
 
 // The cell asked for by height 0.
@@ -61,24 +63,6 @@ constexpr const char* kArialFallback = "DejaVu Sans";
 
 const FcChar8* FcText(const char* text) {
   return reinterpret_cast<const FcChar8*>(text);
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           auto lower = [](char c) {
-             return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-           };
-           return lower(x) == lower(y);
-         });
-}
-
-// Said once, on standard error, when the machine has no font the game can draw with: the game
-// then runs without any text, which a player would otherwise be left to wonder about.
-void SayNoFont() {
-  static bool said = false;
-  if (said) return;
-  said = true;
-  std::fputs("paare: no usable font found: the game's texts are not shown\n", stderr);
 }
 
 // A font file picked by fontconfig, and which of the asked styles it lacks so that SDL_ttf has to

@@ -1,9 +1,13 @@
 #pragma once
 // What the text renderers of both systems share: the cache of measured and rendered texts, kept
 // by font and text with the least recently used going first, and the ink runs of a rendered
-// cell. Only the drawing itself is each system's own.
+// cell, how family names compare, and the word said when there is no font. Only finding the
+// fonts and drawing are each system's own.
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <list>
 #include <memory>
@@ -15,6 +19,25 @@
 #include "platform/host/text.h"
 
 namespace host::text {
+
+// Family names compare without regard to ASCII case, as both systems' font lookups do.
+inline bool SameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           auto lower = [](char c) {
+             return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+           };
+           return lower(x) == lower(y);
+         });
+}
+
+// Said once, on standard error, when the machine has no font the game can draw with: the game
+// then runs without any text, which a player would otherwise be left to wonder about.
+inline void SayNoFont() {
+  static bool said = false;
+  if (said) return;
+  said = true;
+  std::fputs("paare: no usable font found: the game's texts are not shown\n", stderr);
+}
 
 struct SpecHash {
   std::size_t operator()(const FontSpec& spec) const noexcept {

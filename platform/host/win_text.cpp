@@ -43,6 +43,8 @@ namespace {
 using text::FindInk;
 using text::RunCache;
 using text::RunEntry;
+using text::SameName;
+using text::SayNoFont;
 using text::SpecHash;
 
 // The cell asked for by height 0.
@@ -59,24 +61,6 @@ constexpr int kProbeHeight = -16;
 // The faces that stand in for Arial, in order, where the machine has no Arial (Wine has none of
 // its own): Liberation Sans has Arial's metrics, DejaVu Sans is near enough.
 constexpr const char* kArialFaces[] = {"Arial", "Liberation Sans", "DejaVu Sans"};
-
-bool SameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           auto lower = [](char c) {
-             return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-           };
-           return lower(x) == lower(y);
-         });
-}
-
-// Said once, on standard error, when GDI gives no font at all: the game then runs without any
-// text, which a player would otherwise be left to wonder about.
-void SayNoFont() {
-  static bool said = false;
-  if (said) return;
-  said = true;
-  std::fputs("paare: no usable font found: the game's texts are not shown\n", stderr);
-}
 
 std::wstring Wide(std::string_view cp1252) {
   const std::string utf8 = Cp1252ToUtf8(cp1252);
