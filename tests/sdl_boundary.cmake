@@ -1,8 +1,8 @@
 # Fails when a source file outside the machine's own hosts includes the system's display, input
 # or sound headers, so that only the hosts touch the machine:
 # - SDL's video, event or audio headers (or an umbrella header that brings them in) only in
-#   platform/host/sdl*, and in the minimal SDL program that the start-up benchmark compares the
-#   game with;
+#   platform/host/sdl*, in the minimal SDL program that the start-up benchmark compares the
+#   game with, and in the SDL host's own tests (tests/*/sdl_*_linux_test.cpp);
 # - the Windows API's headers only in platform/host/win*, in the Windows halves of the store and
 #   of the layer's file services, and in the tests of the Windows build alone (*_windows_test.cpp,
 #   tests/windows_host/); and never in a file that includes platform/win/winapi.h, which stands
@@ -27,7 +27,8 @@ foreach(source IN LISTS sources)
   if(source MATCHES "^(build|\\.git)")
     continue()
   endif()
-  if(NOT source MATCHES "^platform/host/sdl" AND NOT source STREQUAL "bench/sdl_reference.cpp")
+  if(NOT source MATCHES "^platform/host/sdl" AND NOT source STREQUAL "bench/sdl_reference.cpp"
+     AND NOT source MATCHES "^tests/.*/sdl_[a-z_]*_linux_test\\.cpp$")
     file(STRINGS ${ROOT}/${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](SDL2/)?SDL(_video|_events|_audio|_ttf|_render|_syswm)?\\.h[>\"]")
     if(lines)
       list(APPEND sdl_offenders "${source}: ${lines}")
