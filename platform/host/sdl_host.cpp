@@ -71,6 +71,7 @@ bool SdlHost::Start(std::string* error) {
     if (error != nullptr) *error = kNoDisplay;
     return false;
   }
+  if (driver != nullptr && SDL_strcasecmp(driver, "x11") == 0) TolerateLateWakeUps();
   return MakeWindow(error);
 }
 

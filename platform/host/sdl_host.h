@@ -109,4 +109,8 @@ constexpr std::uint16_t kNoVirtualKey = 0xFF;
 // use) and its scancode (its place on the keyboard). Never 0: every key has a code.
 std::uint16_t VirtualKeyFromSdl(std::int32_t sdl_keycode, std::int32_t sdl_scancode = 0);
 
+// On an X server: lets go the error of a wake-up message that SDL sent to a window just before it
+// went (sdl_x11.cpp), which would otherwise end the program as it closes.
+void TolerateLateWakeUps();
+
 }  // namespace host
