@@ -70,11 +70,8 @@ FramePoint WindowToFrame(const PixelRect& viewport, double x, double y) {
 }
 
 const std::vector<PixelRect>& FrameChanges::Compare(const std::uint32_t* frame) {
-  constexpr std::size_t kPixels = std::size_t{kFrameWidth} * kFrameHeight;
   parts_.clear();
-  if (!known_ || last_.size() != kPixels) {
-    last_.assign(frame, frame + kPixels);
-    known_ = true;
+  if (!known_) {
     parts_.push_back(PixelRect{0, 0, kFrameWidth, kFrameHeight});
     return parts_;
   }
@@ -131,6 +128,12 @@ const std::vector<PixelRect>& FrameChanges::Compare(const std::uint32_t* frame) 
     open.swap(still_open);
   }
   return parts_;
+}
+
+void FrameChanges::Remember(const std::uint32_t* frame) {
+  if (known_) return;
+  last_.assign(frame, frame + std::size_t{kFrameWidth} * kFrameHeight);
+  known_ = true;
 }
 
 std::vector<FrameScaler::Tap> FrameScaler::Taps(int out, int in) {

@@ -40,8 +40,12 @@ class FrameChanges {
 
   // The parts of frame (800 x 600 XRGB pixels) that differ from the frame compared before, as
   // rectangles of whole tiles clipped to the frame; the whole frame the first time and after
-  // Forget. The frame is remembered for the next comparison.
+  // Forget. Changed parts are remembered for the next comparison at once; a whole frame only by
+  // Remember, once it is on the screen (copying it first would keep the screen waiting).
   const std::vector<PixelRect>& Compare(const std::uint32_t* frame);
+  // Remembers frame, which Compare reported whole and which the screen now shows; the next
+  // comparison is against it. Does nothing after a comparison of parts.
+  void Remember(const std::uint32_t* frame);
   // The next comparison reports the whole frame (nothing is known of what the screen shows).
   void Forget() { known_ = false; }
 

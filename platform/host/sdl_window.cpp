@@ -145,9 +145,16 @@ void SdlHost::Present(const std::uint32_t* xrgb) {
 
   std::vector<SDL_Rect> rects;
   if (present_all_) {
-    // The bars around the frame are black.
-    for (int y = 0; y < surface->h; ++y)
-      std::fill_n(pixels + static_cast<std::ptrdiff_t>(y) * pitch, surface->w, 0u);
+    // The bars around the frame are black; the frame covers the rest.
+    for (int y = 0; y < surface->h; ++y) {
+      std::uint32_t* row = pixels + static_cast<std::ptrdiff_t>(y) * pitch;
+      if (y < viewport.y || y >= viewport.y + viewport.h) {
+        std::fill_n(row, surface->w, 0u);
+      } else {
+        std::fill_n(row, viewport.x, 0u);
+        std::fill(row + viewport.x + viewport.w, row + surface->w, 0u);
+      }
+    }
     scaler_.Scale(xrgb, viewport, pixels, pitch);
     rects.push_back(SDL_Rect{0, 0, surface->w, surface->h});
   } else {
@@ -181,6 +188,8 @@ void SdlHost::Present(const std::uint32_t* xrgb) {
   }
   present_all_ = false;
   send_all_ = false;
+  // Only now that the frame is on the screen: the copy need not keep the screen waiting.
+  changes_.Remember(xrgb);
 }
 
 }  // namespace host

@@ -104,8 +104,10 @@ TEST(WindowToFrame, PressesMapToFramePixelsAndTheBarsLieOutside) {
 TEST(FrameChanges, ReportsTheChangedTilesOnly) {
   FrameChanges changes;
   std::vector<std::uint32_t> frame = NoiseFrame(1);
-  // Nothing is known at first: the whole frame.
+  // Nothing is known at first: the whole frame, and again until the host says it was shown.
   ASSERT_EQ(changes.Compare(frame.data()).size(), 1u);
+  ASSERT_EQ(changes.Compare(frame.data()).size(), 1u);
+  changes.Remember(frame.data());
   EXPECT_TRUE(changes.Compare(frame.data()).empty());
 
   struct Case {
@@ -133,7 +135,9 @@ TEST(FrameChanges, ReportsTheChangedTilesOnly) {
     ASSERT_EQ(reported.size(), c.reported.size());
     for (std::size_t i = 0; i < reported.size(); ++i)
       EXPECT_EQ(Show(reported[i]), Show(c.reported[i]));
-    // The frame is remembered: shown again, nothing changed.
+    // The changed parts are remembered at once (Remember adds nothing): shown again, nothing
+    // changed.
+    changes.Remember(NoiseFrame(2).data());
     EXPECT_TRUE(changes.Compare(frame.data()).empty());
   }
 
@@ -167,6 +171,7 @@ TEST(FrameScaler, PresentingOnlyTheChangedPartsGivesTheSamePixelsAsPresentingAll
     std::vector<std::uint32_t> frame = NoiseFrame(7);
     std::vector<std::uint32_t> window = ScaleAll(scaler, frame, size.w, size.h);
     changes.Compare(frame.data());
+    changes.Remember(frame.data());
 
     // A found pair's step, a clock tick and a pixel at the frame's edge.
     Paint(frame, {27, 142, 80, 100}, 0x112233);
