@@ -42,7 +42,20 @@ HRESULT IDirectDrawPalette::GetEntries(DWORD, DWORD base, DWORD count,
 // --- surface ---
 
 IDirectDrawSurface::IDirectDrawSurface(IDirectDraw* owner, bool primary)
-    : owner_(owner), primary_(primary), image_(host::kFrameWidth, host::kFrameHeight, 0) {}
+    : owner_(owner), primary_(primary) {
+  image_.width = host::kFrameWidth;
+  image_.height = host::kFrameHeight;
+  // The primary surface's pixels are made when something first needs them; at the first flip
+  // the back buffer's become its own, so that the first frame reaches the screen before the
+  // memory of a second frame is made.
+  if (!primary_) MakePixels();
+}
+
+void IDirectDrawSurface::MakePixels() const {
+  if (image_.pixels.empty()) {
+    image_.pixels.assign(static_cast<std::size_t>(image_.width) * image_.height, 0);
+  }
+}
 
 IDirectDrawSurface::~IDirectDrawSurface() {
   win::DeleteDeviceContext(dc_);
@@ -75,6 +88,7 @@ HRESULT IDirectDrawSurface::GetDC(HDC* dc) {
   *dc = nullptr;
   if (const HRESULT result = Ask(host::DisplayOp::GetDC)) return result;
   if (dc_ != nullptr) return DDERR_DCALREADYCREATED;
+  MakePixels();
   dc_ = win::CreateDeviceContext(&image_);
   *dc = dc_;
   return DD_OK;
@@ -93,6 +107,8 @@ HRESULT IDirectDrawSurface::Flip(IDirectDrawSurface*, DWORD) {
   if (dc_ != nullptr || back_->dc_ != nullptr) return DDERR_SURFACEBUSY;
   std::swap(image_.pixels, back_->image_.pixels);
   host::Current().Present(image_.pixels.data());
+  // The back buffer now holds what the screen showed before: black, the first time.
+  back_->MakePixels();
   return DD_OK;
 }
 

@@ -98,17 +98,22 @@ class IDirectDrawSurface {
   IDirectDrawPalette* AttachedPalette() const { return palette_; }
 
   // The surface's pixels (tests read the back buffer through them).
-  const host::Image& Pixels() const { return image_; }
+  const host::Image& Pixels() const {
+    MakePixels();
+    return image_;
+  }
 
  private:
   friend class IDirectDraw;
   IDirectDrawSurface(IDirectDraw* owner, bool primary);
   ~IDirectDrawSurface();
+  // Gives the surface its black pixels unless it has them.
+  void MakePixels() const;
 
   IDirectDraw* owner_;
   bool primary_;
   ULONG refs_ = 1;
-  host::Image image_;
+  mutable host::Image image_;           // its pixels are made on first need (see MakePixels)
   IDirectDrawSurface* back_ = nullptr;  // primary only
   HDC dc_ = nullptr;
   IDirectDrawPalette* palette_ = nullptr;

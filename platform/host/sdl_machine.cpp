@@ -2,6 +2,9 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <memory>
 
@@ -32,7 +35,25 @@ std::vector<std::string> ProcessArguments() {
   return arguments;
 }
 
+namespace {
+
+// The first touch of every page of fresh memory costs a fault, and on a virtual machine a fault
+// costs 10 to 20 microseconds: 8 milliseconds for a picture of the frame's size. Pictures of that
+// size are made and dropped while the first frame is put together (the background's decoding,
+// the display's buffers, the frame kept for comparison). glibc would map each of them afresh and
+// unmap it when it is freed; kept in the heap, and the heap not given back at every free, the
+// next picture reuses the memory the last one left.
+void ReuseFrameSizedMemory() {
+#if defined(__GLIBC__)
+  mallopt(M_MMAP_THRESHOLD, 4 << 20);
+  mallopt(M_TRIM_THRESHOLD, 8 << 20);
+#endif
+}
+
+}  // namespace
+
 std::unique_ptr<Host> StartMachineHost(WindowMode mode, std::string* error) {
+  ReuseFrameSizedMemory();
   auto machine = std::make_unique<SdlHost>(mode);
   if (!machine->Start(error)) return nullptr;
   return machine;

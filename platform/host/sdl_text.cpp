@@ -10,13 +10,17 @@
 // - height 0 is taken as a cell of 13 pixels (the form library's default font).
 
 #include <SDL_ttf.h>
+#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <iterator>
 #include <list>
@@ -117,6 +121,39 @@ Face MatchFace(const char* family, bool bold, bool italic) {
   return face;
 }
 
+// A font file mapped into memory, read-only: only the parts of it that SDL_ttf reads (the tables
+// and the glyphs the game draws) are ever loaded, and from the system's file cache. Font files
+// are replaced by installing a new file, not rewritten in place, so the mapping stays whole.
+class FontFile {
+ public:
+  // Null when the file cannot be opened or is no regular, non-empty file.
+  static std::unique_ptr<FontFile> Map(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    std::unique_ptr<FontFile> file;
+    struct stat info {};
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
+        info.st_size <= INT_MAX) {
+      const auto size = static_cast<std::size_t>(info.st_size);
+      void* at = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+      if (at != MAP_FAILED) file.reset(new FontFile(at, size));
+    }
+    close(fd);
+    return file;
+  }
+  ~FontFile() { munmap(data_, size_); }
+  FontFile(const FontFile&) = delete;
+  FontFile& operator=(const FontFile&) = delete;
+
+  const void* data() const { return data_; }
+  int size() const { return static_cast<int>(size_); }
+
+ private:
+  FontFile(void* data, std::size_t size) : data_(data), size_(size) {}
+  void* data_;
+  std::size_t size_;
+};
+
 // An opened font and the metrics of its cell (taken before underline or strikeout, which SDL_ttf
 // may count into its height, are switched on).
 struct OpenFont {
@@ -195,25 +232,17 @@ class TextCache {
     return faces_.emplace(std::move(key), std::move(face)).first->second;
   }
 
-  // The font file's bytes, read once: SDL_ttf would otherwise read the file glyph by glyph, a
-  // seek and a read each, for every size it is opened at. Null when it cannot be read.
-  const std::vector<std::uint8_t>* FileBytes(const std::string& file) {
+  // The font file, mapped once: SDL_ttf would otherwise read the file glyph by glyph, a seek and
+  // a read each, for every size it is opened at. Null when it cannot be read.
+  const FontFile* FileBytes(const std::string& file) {
     if (auto it = files_.find(file); it != files_.end()) return it->second.get();
-    std::unique_ptr<std::vector<std::uint8_t>> bytes;
-    std::ifstream in(file, std::ios::binary);
-    if (in) {
-      bytes = std::make_unique<std::vector<std::uint8_t>>(std::istreambuf_iterator<char>(in),
-                                                          std::istreambuf_iterator<char>());
-      if (in.bad() || bytes->empty()) bytes.reset();
-    }
-    return files_.emplace(file, std::move(bytes)).first->second.get();
+    return files_.emplace(file, FontFile::Map(file)).first->second.get();
   }
 
   TTF_Font* OpenAt(const Face& face, int steps) {
-    const std::vector<std::uint8_t>* bytes = FileBytes(face.file);
-    SDL_RWops* stream = bytes != nullptr
-                            ? SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()))
-                            : nullptr;
+    const FontFile* bytes = FileBytes(face.file);
+    SDL_RWops* stream =
+        bytes != nullptr ? SDL_RWFromConstMem(bytes->data(), bytes->size()) : nullptr;
     TTF_Font* font = stream != nullptr ? TTF_OpenFontIndexDPIRW(stream, 1, steps, face.index,
                                                                 kSubPixelDpi, kSubPixelDpi)
                                        : nullptr;
@@ -388,9 +417,9 @@ class TextCache {
     return run;
   }
 
-  // Font files' bytes by path, kept until the caches are cleared (every font opened from them
-  // is closed first).
-  std::map<std::string, std::unique_ptr<std::vector<std::uint8_t>>> files_;
+  // Font files by path, kept until the caches are cleared (every font opened from them is
+  // closed first).
+  std::map<std::string, std::unique_ptr<FontFile>> files_;
   std::map<FaceKey, Face> faces_;
   std::map<FitKey, int> fitted_;
   std::map<FontKey, OpenFont> fonts_;
