@@ -53,6 +53,9 @@ class SdlHost : public Host {
   bool MakeWindow(std::string* error);
   // Switches between covering the screen and the ordinary window.
   void ToggleFullScreen();
+  // Completes the showing of a window whose map was asked for: SDL learns that it is shown (and
+  // waits for the map if the window manager has not done it yet) and raises it.
+  void FinishShowing();
   // Where the frame lies in the window now.
   PixelRect Viewport() const;
   // The frame pixel under a point of the window.
@@ -68,6 +71,8 @@ class SdlHost : public Host {
   SDL_Window* hidden_window_ = nullptr;
   SDL_Window* window_ = nullptr;
   bool shown_ = false;
+  // Whether the window's map was asked for and SDL_ShowWindow is still to come (FinishShowing).
+  bool map_requested_ = false;
   // Whether the next present must draw the whole window (it was exposed, resized, switched or
   // lost its contents), not only what changed in the frame.
   bool present_all_ = true;
@@ -112,5 +117,9 @@ std::uint16_t VirtualKeyFromSdl(std::int32_t sdl_keycode, std::int32_t sdl_scanc
 // On an X server: lets go the error of a wake-up message that SDL sent to a window just before it
 // went (sdl_x11.cpp), which would otherwise end the program as it closes.
 void TolerateLateWakeUps();
+// On an X server: asks for the window to be mapped (shown) and returns at once, where
+// SDL_ShowWindow would wait until the window manager has mapped it. SDL_ShowWindow afterwards
+// waits for what is left of that, if anything. False (nothing asked) on any other display.
+bool RequestMap(SDL_Window* window);
 
 }  // namespace host

@@ -16,6 +16,7 @@ namespace host {
 void SdlHost::MessageBox(const std::string& text, const std::string& caption, ModalLoop* loop) {
   // Also on the terminal, where a maintainer starting the game by hand looks first.
   std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+  FinishShowing();
   // The desktop's own box waits in a loop of its own, in which the game's clock would stand
   // still and a request to end would go unheard: it serves only where nothing has to run.
   if (loop == nullptr && SDL_ShowSimpleMessageBox(0, caption.c_str(), text.c_str(), window_) == 0) {

@@ -57,15 +57,29 @@ void SdlHost::CreateWindow() {
   if (hidden_window_ == nullptr || shown_) return;
   window_ = hidden_window_;
   hidden_window_ = nullptr;
-  SDL_ShowWindow(window_);
-  SDL_RaiseWindow(window_);
+  // A window manager takes a while to map a window (about 5 ms under openbox), and
+  // SDL_ShowWindow would wait for it here. On an X server the map is asked for now and the first
+  // frame is drawn meanwhile; the showing completes as the frame is sent.
+  map_requested_ = RequestMap(window_);
+  if (!map_requested_) {
+    SDL_ShowWindow(window_);
+    SDL_RaiseWindow(window_);
+  }
   shown_ = true;
   present_all_ = true;
   pending_.push_back(MakeEvent(EventKind::Paint));
 }
 
+void SdlHost::FinishShowing() {
+  if (!map_requested_) return;
+  map_requested_ = false;
+  SDL_ShowWindow(window_);
+  SDL_RaiseWindow(window_);
+}
+
 void SdlHost::ToggleFullScreen() {
   if (window_ == nullptr) return;
+  FinishShowing();
   const SDL_Rect screen = ScreenBounds(window_);
   if (mode_ == WindowMode::Window) {
     // The window's place is kept for the way back. It covers the screen first, as full screen
@@ -113,6 +127,8 @@ Event SdlHost::PressAt(double x, double y) const {
 
 void SdlHost::Present(const std::uint32_t* xrgb) {
   if (window_ == nullptr) return;
+  // Shown completely first: SDL makes the window's surface anew when it learns of the showing.
+  FinishShowing();
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) {
     present_all_ = true;

@@ -1,6 +1,8 @@
 // What the SDL host needs of the X server directly: a word on an error SDL's own messages can
-// cause when the window goes.
+// cause when the window goes, and asking for the window's map without waiting for it.
 
+#include <SDL.h>
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 
@@ -28,6 +30,17 @@ void TolerateLateWakeUps() {
   if (installed) return;
   installed = true;
   previous_handler = XSetErrorHandler(OnXError);
+}
+
+bool RequestMap(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+    return false;
+  }
+  XMapRaised(info.info.x11.display, info.info.x11.window);
+  XFlush(info.info.x11.display);
+  return true;
 }
 
 }  // namespace host
