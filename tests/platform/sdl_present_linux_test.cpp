@@ -6,29 +6,25 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/host/frame_scaler.h"
 #include "platform/host/sdl_host.h"
+#include "tests/platform/dummy_display.h"
 
 namespace {
 
 constexpr int kW = 800;
 constexpr int kH = 600;
 
-class PresentTest : public ::testing::Test {
+class PresentTest : public DummyDisplayTest {
  protected:
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    std::string error;
-    ASSERT_TRUE(machine_.Start(&error)) << error;
-    machine_.CreateWindow();
+    DummyDisplayTest::SetUp();
     window_ = SDL_GetWindowFromID(1);
     ASSERT_NE(window_, nullptr);
   }
-  void TearDown() override { unsetenv("SDL_VIDEODRIVER"); }
 
   // Makes the window width x height and lets the host see it, then fills its pixels with a
   // colour the host never writes, so that every pixel a present leaves alone shows.
@@ -53,7 +49,6 @@ class PresentTest : public ::testing::Test {
     return pixels;
   }
 
-  host::SdlHost machine_{host::WindowMode::Window};
   SDL_Window* window_ = nullptr;
 };
 

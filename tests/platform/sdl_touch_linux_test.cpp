@@ -4,24 +4,20 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <optional>
 
 #include "platform/host/sdl_host.h"
+#include "tests/platform/dummy_display.h"
 
 namespace {
 
-class TouchTest : public ::testing::Test {
+class TouchTest : public DummyDisplayTest {
  protected:
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    std::string error;
-    ASSERT_TRUE(machine_.Start(&error)) << error;
-    machine_.CreateWindow();
+    DummyDisplayTest::SetUp();
     SDL_GetWindowSize(SDL_GetWindowFromID(1), &width_, &height_);
     ASSERT_GT(width_, 0);
   }
-  void TearDown() override { unsetenv("SDL_VIDEODRIVER"); }
 
   static void Finger(float x, float y, SDL_TouchID touch = 7) {
     SDL_Event event{};
@@ -62,7 +58,6 @@ class TouchTest : public ::testing::Test {
     EXPECT_EQ(press->y, 1 * 600 / height_);
   }
 
-  host::SdlHost machine_{host::WindowMode::Window};
   int width_ = 0;
   int height_ = 0;
 };
