@@ -38,11 +38,11 @@ std::vector<std::string> ProcessArguments() {
 namespace {
 
 // The first touch of every page of fresh memory costs a fault, and on a virtual machine a fault
-// costs 10 to 20 microseconds: 8 milliseconds for a picture of the frame's size. Pictures of that
-// size are made and dropped while the first frame is put together (the background's decoding,
-// the display's buffers, the frame kept for comparison). glibc would map each of them afresh and
-// unmap it when it is freed; kept in the heap, and the heap not given back at every free, the
-// next picture reuses the memory the last one left.
+// costs 10 to 20 microseconds: about 7 milliseconds for a picture of the frame's size. Pictures
+// of that size are made and dropped while the first frame is put together (the background's
+// decoding, the display's buffers, the frame kept for comparison). glibc would map each of them
+// afresh and unmap it when it is freed; kept in the heap, and the heap not given back at every
+// free, the next picture reuses the memory the last one left.
 void ReuseFrameSizedMemory() {
 #if defined(__GLIBC__)
   mallopt(M_MMAP_THRESHOLD, 4 << 20);
