@@ -24,9 +24,6 @@ set(windows_headers
   "|dwmapi|uxtheme|winreg|winsock2|ws2tcpip|processthreadsapi|fileapi|synchapi|wtypes")
 string(JOIN "" windows_headers ${windows_headers})
 foreach(source IN LISTS sources)
-  if(source MATCHES "^(build|\\.git)")
-    continue()
-  endif()
   if(NOT source MATCHES "^platform/host/sdl" AND NOT source STREQUAL "bench/sdl_reference.cpp"
      AND NOT source MATCHES "^tests/.*/sdl_[a-z_]*_linux_test\\.cpp$")
     file(STRINGS ${ROOT}/${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](SDL2/)?SDL(_video|_events|_audio|_ttf|_render|_syswm)?\\.h[>\"]")

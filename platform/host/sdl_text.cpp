@@ -40,24 +40,14 @@
 namespace host {
 namespace {
 
-using text::FindInk;
-using text::RunCache;
-using text::RunEntry;
-using text::SameName;
-using text::SayNoFont;
-using text::SpecHash;
+// The cache of runs, the size conventions and the names both renderers share.
+using namespace text;
 
-// The cell asked for by height 0.
-constexpr int kDefaultCellHeight = 13;
-// Sizes beyond this many pixels (em or cell) are clamped; nothing on an 800 x 600 frame needs more.
-constexpr int kMaxPixelSize = 1000;
 // Fonts are opened at (size / kSubPixelSteps) pixels of em: SDL_ttf takes an integer point size
 // and a resolution, and em = points * dpi / 72, so a resolution of 72 / kSubPixelSteps gives
 // steps of 1 / kSubPixelSteps pixel.
 constexpr int kSubPixelSteps = 9;
 constexpr unsigned kSubPixelDpi = 72 / kSubPixelSteps;
-// Rendered runs kept at most; the least recently used one goes first.
-constexpr std::size_t kMaxRuns = 512;
 // Opened fonts kept at most before all of them are closed and reopened on demand.
 constexpr std::size_t kMaxOpenFonts = 64;
 

@@ -1,8 +1,8 @@
 #pragma once
 // What the text renderers of both systems share: the cache of measured and rendered texts, kept
 // by font and text with the least recently used going first, and the ink runs of a rendered
-// cell, how family names compare, and the word said when there is no font. Only finding the
-// fonts and drawing are each system's own.
+// cell, how family names compare, the sizes a font may be asked for, and the word said when
+// there is no font. Only finding the fonts and drawing are each system's own.
 
 #include <algorithm>
 #include <cstddef>
@@ -19,6 +19,13 @@
 #include "platform/host/text.h"
 
 namespace host::text {
+
+// The cell asked for by height 0.
+constexpr int kDefaultCellHeight = 13;
+// Sizes beyond this many pixels (em or cell) are clamped; nothing on an 800 x 600 frame needs more.
+constexpr int kMaxPixelSize = 1000;
+// Rendered runs kept at most; the least recently used one goes first.
+constexpr std::size_t kMaxRuns = 512;
 
 // Family names compare without regard to ASCII case, as both systems' font lookups do.
 inline bool SameName(std::string_view a, std::string_view b) {

@@ -40,19 +40,9 @@
 namespace host {
 namespace {
 
-using text::FindInk;
-using text::RunCache;
-using text::RunEntry;
-using text::SameName;
-using text::SayNoFont;
-using text::SpecHash;
+// The cache of runs, the size conventions and the names both renderers share.
+using namespace text;
 
-// The cell asked for by height 0.
-constexpr int kDefaultCellHeight = 13;
-// Sizes beyond this many pixels (em or cell) are clamped; nothing on an 800 x 600 frame needs more.
-constexpr int kMaxPixelSize = 1000;
-// Rendered runs kept at most; the least recently used one goes first.
-constexpr std::size_t kMaxRuns = 512;
 // Fonts kept at most before all of them are deleted and made again on demand.
 constexpr std::size_t kMaxFonts = 64;
 // The em at which a family's face is looked up; any size would do.
