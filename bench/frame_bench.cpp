@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/ddraw/ddraw.h"
-#include "platform/host/headless_host.h"
+#include "platform/host/headless/headless_host.h"
 #include "platform/vcl/graphics.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "app/direct.h"
 #include "assets/generator.h"
-#include "platform/host/headless_host.h"
+#include "platform/host/headless/headless_host.h"
 
 namespace {
 

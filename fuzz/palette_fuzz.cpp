@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "display/palette.h"
-#include "platform/host/headless_host.h"
+#include "platform/host/headless/headless_host.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static host::HeadlessHost machine;

@@ -1,9 +1,9 @@
 # Fails when a source file outside the machine's own hosts includes the system's display, input
 # or sound headers, so that only the hosts touch the machine:
 # - SDL's video, event or audio headers (or an umbrella header that brings them in) only in
-#   platform/host/sdl*, in the minimal SDL program that the start-up benchmark compares the
+#   platform/host/sdl/, in the minimal SDL program that the start-up benchmark compares the
 #   game with, and in the SDL host's own tests (tests/*/sdl_*_linux_test.cpp);
-# - the Windows API's headers only in platform/host/win*, in the Windows halves of the store and
+# - the Windows API's headers only in platform/host/windows/, in the Windows halves of the store and
 #   of the layer's file services, and in the tests of the Windows build alone (*_windows_test.cpp,
 #   tests/windows_host/); and never in a file that includes platform/win/winapi.h, which stands
 #   in for them with the same names.
@@ -24,7 +24,7 @@ set(windows_headers
   "|dwmapi|uxtheme|winreg|winsock2|ws2tcpip|processthreadsapi|fileapi|synchapi|wtypes")
 string(JOIN "" windows_headers ${windows_headers})
 foreach(source IN LISTS sources)
-  if(NOT source MATCHES "^platform/host/sdl" AND NOT source STREQUAL "bench/sdl_reference.cpp"
+  if(NOT source MATCHES "^platform/host/sdl/" AND NOT source STREQUAL "bench/sdl_reference.cpp"
      AND NOT source MATCHES "^tests/.*/sdl_[a-z_]*_linux_test\\.cpp$")
     file(STRINGS ${ROOT}/${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](SDL2/)?SDL(_video|_events|_audio|_ttf|_render|_syswm)?\\.h[>\"]")
     if(lines)
@@ -36,7 +36,7 @@ foreach(source IN LISTS sources)
   if(count GREATER 1)
     list(APPEND windows_offenders "${source}: both platform/win/winapi.h and <windows.h>")
   endif()
-  if(NOT source MATCHES "^platform/host/win"
+  if(NOT source MATCHES "^platform/host/windows/"
      AND NOT source STREQUAL "platform/store/store_windows.cpp"
      AND NOT source STREQUAL "platform/win/system_windows.cpp"
      AND NOT source MATCHES "^tests/.*_windows_test\\.cpp$"
@@ -49,10 +49,10 @@ foreach(source IN LISTS sources)
 endforeach()
 if(sdl_offenders)
   list(JOIN sdl_offenders "\n" text)
-  message(FATAL_ERROR "SDL video, event or audio headers included outside platform/host/sdl*:\n${text}")
+  message(FATAL_ERROR "SDL video, event or audio headers included outside platform/host/sdl/:\n${text}")
 endif()
 if(windows_offenders)
   list(JOIN windows_offenders "\n" text)
   message(FATAL_ERROR "Windows API headers included outside the Windows host and the Windows halves:\n${text}")
 endif()
-message(STATUS "only platform/host/sdl* includes SDL's video, event and audio headers, and only the Windows halves the Windows API's")
+message(STATUS "only platform/host/sdl/ includes SDL's video, event and audio headers, and only the Windows halves the Windows API's")

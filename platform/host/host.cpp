@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/host/headless_host.h"
+#include "platform/host/headless/headless_host.h"
 
 namespace host {
 namespace {

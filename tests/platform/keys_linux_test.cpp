@@ -3,7 +3,7 @@
 #include <SDL_keycode.h>
 #include <gtest/gtest.h>
 
-#include "platform/host/sdl_host.h"
+#include "platform/host/sdl/sdl_host.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/host/frame_scaler.h"
-#include "platform/host/sdl_host.h"
+#include "platform/host/sdl/sdl_host.h"
 #include "tests/platform/dummy_display.h"
 
 namespace {

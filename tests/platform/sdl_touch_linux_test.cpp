@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "platform/host/sdl_host.h"
+#include "platform/host/sdl/sdl_host.h"
 #include "tests/platform/dummy_display.h"
 
 namespace {

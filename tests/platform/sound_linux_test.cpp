@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/sdl_host.h"
+#include "platform/host/sdl/sdl_host.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

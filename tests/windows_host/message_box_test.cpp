@@ -6,7 +6,7 @@
 // OK on a box still open after half a minute, so a box that stays open fails the test instead of
 // holding it up.
 
-#include "platform/host/win_windows.h"
+#include "platform/host/windows/win_windows.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/host/win_host.h"
+#include "platform/host/windows/win_host.h"
 
 namespace {
 

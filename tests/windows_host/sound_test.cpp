@@ -3,7 +3,7 @@
 // Needs no desktop. A machine without a sound device (Wine without one, for instance) answers
 // false for every sound, and the tests expect just that there.
 
-#include "platform/host/win_windows.h"
+#include "platform/host/windows/win_windows.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/win_host.h"
+#include "platform/host/windows/win_host.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

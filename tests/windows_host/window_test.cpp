@@ -4,7 +4,7 @@
 // Needs a desktop: under Wine an X server (an Xvfb of 800 x 600 or larger) in DISPLAY. The tests
 // send the window the messages Windows would send it, so no real input device is involved.
 
-#include "platform/host/win_windows.h"
+#include "platform/host/windows/win_windows.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/host/display_loss.h"
-#include "platform/host/win_host.h"
+#include "platform/host/windows/win_host.h"
 
 namespace {
 

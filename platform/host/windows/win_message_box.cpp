@@ -7,13 +7,13 @@
 // application and closes the box. The box is found as it is made, through a hook on the thread's
 // window creation.
 
-#include "platform/host/win_windows.h"
+#include "platform/host/windows/win_windows.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cwchar>
 
-#include "platform/host/win_host.h"
+#include "platform/host/windows/win_host.h"
 
 namespace host {
 namespace {

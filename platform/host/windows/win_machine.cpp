@@ -1,11 +1,11 @@
 // On Windows the machine's host is WinHost.
 
-#include "platform/host/win_windows.h"
+#include "platform/host/windows/win_windows.h"
 
 #include <memory>
 
 #include "platform/host/machine.h"
-#include "platform/host/win_host.h"
+#include "platform/host/windows/win_host.h"
 
 namespace host {
 

@@ -3,7 +3,7 @@
 
 #include <SDL.h>
 
-#include "platform/host/sdl_host.h"
+#include "platform/host/sdl/sdl_host.h"
 
 namespace host {
 namespace {

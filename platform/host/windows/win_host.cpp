@@ -6,7 +6,7 @@
 // with the Linux host's bilinear scaling); a window whose inside has the frame's own size gets
 // the frame's pixels unchanged through SetDIBitsToDevice.
 
-#include "platform/host/win_windows.h"
+#include "platform/host/windows/win_windows.h"
 
 #include <algorithm>
 #include <atomic>
@@ -15,7 +15,7 @@
 #include <ctime>
 
 #include "platform/host/frame_scaler.h"
-#include "platform/host/win_host.h"
+#include "platform/host/windows/win_host.h"
 
 namespace host {
 namespace {

@@ -2,12 +2,12 @@
 // missing, no regular file, too large or no WAVE file is refused at once (PlaySound would only
 // find out on its own thread, after saying yes), and nothing waits on what only looks like a file.
 
-#include "platform/host/win_windows.h"
+#include "platform/host/windows/win_windows.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "platform/host/win_host.h"
+#include "platform/host/windows/win_host.h"
 
 namespace host {
 namespace {

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/host/sdl_host.h"
+#include "platform/host/sdl/sdl_host.h"
 #include "platform/store/store.h"
 
 namespace host {

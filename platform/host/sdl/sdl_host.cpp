@@ -1,6 +1,6 @@
 // The host on a real machine: SDL's start, the event queue and the clocks.
 
-#include "platform/host/sdl_host.h"
+#include "platform/host/sdl/sdl_host.h"
 
 #include <SDL.h>
 

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "platform/host/machine.h"
-#include "platform/host/sdl_host.h"
+#include "platform/host/sdl/sdl_host.h"
 
 namespace host {
 
