@@ -7,7 +7,8 @@
 # It installs system-wide, so it needs root (or sudo without a password) and refuses to run where
 # a package paare is installed already. However it ends, the package it installed is purged.
 # Nothing else runs beside it in ./test: no other test can start the installed /usr/games/paare.
-# Usage: tests/package/install_deb.sh
+# Usage: tests/package/install_deb.sh [FOLDER]  (a FOLDER that scripts/build-deb filled is used
+#        instead of building anew)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 source "$root/tests/e2e/harness.sh"
@@ -45,8 +46,12 @@ trap 'purge; e2e_cleanup' EXIT
 
 # The build: the package and its debug symbols, .buildinfo and .changes.
 out=$E2E_WORK/deb
-echo "== building the package"
-"$root/scripts/build-deb" "$out" >/dev/null
+if [[ -n ${1:-} ]]; then
+  cp -r "$1" "$out"
+else
+  echo "== building the package"
+  "$root/scripts/build-deb" "$out" >/dev/null
+fi
 version=$(dpkg-parsechangelog -l "$root/debian/changelog" -S Version)
 deb=$out/paare_${version}_$(dpkg --print-architecture).deb
 [[ -f $deb ]] || e2e_give_up "the build made no $(basename "$deb")"
@@ -58,7 +63,7 @@ lint=$E2E_WORK/lint
 mkdir -m 755 "$lint" && chmod 711 "$E2E_WORK"
 cp "$out"/*.deb "$out"/*.changes "$out"/*.buildinfo "$lint/"
 chmod 644 "$lint"/*
-lintian_run=(lintian --fail-on error,warning --info --pedantic --display-experimental --color never)
+lintian_run=(lintian --fail-on error,warning --display-info --pedantic --display-experimental --color never)
 if [[ $(id -u) -eq 0 ]]; then
   lintian_run=(setpriv --reuid=nobody --regid="$(id -gn nobody)" --clear-groups
                env HOME="$lint" TMPDIR="$lint" "${lintian_run[@]}")
