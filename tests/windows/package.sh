@@ -45,7 +45,7 @@ while read -r dll; do
 done < <(sed -n 's/^\s*DLL Name: //p' <<<"$headers")
 
 # The version resource: its strings are UTF-16, each value after its name.
-resource=$(strings -e l "$work/paare.exe")
+resource=$(strings -e l -n 3 "$work/paare.exe")
 for field in FileVersion ProductVersion; do
   value=$(grep -A 1 -x "$field" <<<"$resource" | sed -n 2p)
   [[ $value == "$version" ]] || fail "paare.exe's $field is '$value', not $version"
