@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # What a Windows player unzips: paare-windows.zip holds the game, its default pictures and sound,
 # the licence and the German read-me in Windows' line ends, and nothing else; paare.exe is a
-# program for the Windows desktop (no console window) that needs no library beside it.
-# Usage: package.sh PAARE-WINDOWS.ZIP OBJDUMP
+# program for the Windows desktop (no console window) that needs no library beside it; the
+# read-me and paare.exe's properties name the release's version.
+# Usage: package.sh PAARE-WINDOWS.ZIP OBJDUMP VERSION
 set -euo pipefail
 zip=$1
 objdump=$2
+version=$3
 work=$(mktemp -d "${TMPDIR:-/tmp}/paare-package-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -31,6 +33,7 @@ crlf=$(grep -c $'\r$' "$readme" || true)
 [[ $lines -gt 10 && $crlf -eq $lines ]] || fail "LIESMICH.txt: $crlf of $lines lines end in CR LF"
 grep -q "liste.dat" "$readme" || fail "LIESMICH.txt does not say where the list is kept"
 grep -q "GNU General" "$readme" || fail "LIESMICH.txt does not name the licence"
+grep -q "Dies ist paare $version vom " "$readme" || fail "LIESMICH.txt does not name version $version"
 cmp -s "$work/LICENSE" "$(dirname "$0")/../../LICENSE" || fail "LICENSE is not the project's"
 
 headers=$("$objdump" -p "$work/paare.exe")
@@ -40,6 +43,14 @@ while read -r dll; do
   echo "imports $dll"
   [[ ${dll,,} =~ $system_dlls ]] || fail "paare.exe needs $dll, which Windows does not bring"
 done < <(sed -n 's/^\s*DLL Name: //p' <<<"$headers")
+
+# The version resource: its strings are UTF-16, each value after its name.
+resource=$(strings -e l -n 3 "$work/paare.exe")
+for field in FileVersion ProductVersion; do
+  value=$(grep -A 1 -x "$field" <<<"$resource" | sed -n 2p)
+  [[ $value == "$version" ]] || fail "paare.exe's $field is '$value', not $version"
+done
+grep -qx "OriginalFilename" <<<"$resource" || fail "paare.exe has no version resource"
 
 if [[ $failures -ne 0 ]]; then
   echo "$failures check(s) failed" >&2

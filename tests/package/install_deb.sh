@@ -1,0 +1,151 @@
+#!/usr/bin/env bash
+# The Debian package as a Debian player gets it: built from this checkout (scripts/build-deb, the
+# game alone), checked by lintian, installed with apt-get, started as a player starts it from the
+# desktop's menu, shown to its first screen and ended with ENDE, then purged; after the purge
+# nothing of the package is left, only the player's own game folder.
+#
+# It installs system-wide, so it needs root (or sudo without a password) and refuses to run where
+# a package paare is installed already. However it ends, the package it installed is purged.
+# Nothing else runs beside it in ./test: no other test can start the installed /usr/games/paare.
+# Usage: tests/package/install_deb.sh [FOLDER]  (a FOLDER that scripts/build-deb filled is used
+#        instead of building anew)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+source "$root/tests/e2e/harness.sh"
+
+as_root=()
+if [[ $(id -u) -ne 0 ]]; then
+  sudo -n true 2>/dev/null || { echo "FAIL: installing the package needs root or sudo" >&2; exit 1; }
+  as_root=(sudo -n)
+fi
+for tool in dpkg-buildpackage:dpkg-dev dh:debhelper lintian:lintian appstreamcli:appstream \
+            desktop-file-validate:desktop-file-utils setpriv:util-linux; do
+  command -v "${tool%%:*}" >/dev/null || { echo "SKIP: ${tool%%:*} is missing (Debian package ${tool#*:})"; exit 77; }
+done
+
+package_state() {
+  dpkg-query -W -f='${db:Status-Status}' paare 2>/dev/null || true
+}
+state=$(package_state)
+if [[ -n $state && $state != not-installed ]]; then
+  echo "FAIL: a package paare is on this machine already ($state): the test would replace and purge it." >&2
+  echo "      Remove it first: apt-get purge paare" >&2
+  exit 1
+fi
+
+installed=
+purge() {
+  [[ -n $installed ]] || return 0
+  installed=
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq \
+    -o DPkg::Lock::Timeout=600 paare >"$E2E_WORK/purge.log" 2>&1 ||
+    { cat "$E2E_WORK/purge.log" >&2; e2e_fail "apt-get purge paare failed"; }
+}
+# The package goes however the test ends; then the harness ends what it started.
+trap 'purge; e2e_cleanup' EXIT
+
+# The build: the package and its debug symbols, .buildinfo and .changes.
+out=$E2E_WORK/deb
+if [[ -n ${1:-} ]]; then
+  cp -r "$1" "$out"
+else
+  echo "== building the package"
+  "$root/scripts/build-deb" "$out" >/dev/null
+fi
+version=$(dpkg-parsechangelog -l "$root/debian/changelog" -S Version)
+deb=$out/paare_${version}_$(dpkg --print-architecture).deb
+[[ -f $deb ]] || e2e_give_up "the build made no $(basename "$deb")"
+
+# lintian, on the .changes (the packages and the .buildinfo): no error, no warning; the
+# informational and pedantic tags are shown too. It runs without root's rights, as lintian asks.
+echo "== lintian"
+lint=$E2E_WORK/lint
+mkdir -m 755 "$lint" && chmod 711 "$E2E_WORK"
+cp "$out"/*.deb "$out"/*.changes "$out"/*.buildinfo "$lint/"
+chmod 644 "$lint"/*
+lintian_run=(lintian --fail-on error,warning --display-info --pedantic --display-experimental --color never)
+if [[ $(id -u) -eq 0 ]]; then
+  lintian_run=(setpriv --reuid=nobody --regid="$(id -gn nobody)" --clear-groups
+               env HOME="$lint" TMPDIR="$lint" "${lintian_run[@]}")
+fi
+if ! (cd "$lint" && "${lintian_run[@]}" ./*.changes) >"$E2E_WORK/lintian.txt" 2>&1; then
+  e2e_fail "lintian reports errors or warnings"
+fi
+sed 's/^/lintian: /' "$E2E_WORK/lintian.txt"
+
+echo "== installing $(basename "$deb")"
+installed=yes
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+  -o DPkg::Lock::Timeout=600 "$deb" >"$E2E_WORK/install.log" 2>&1 ||
+  { cat "$E2E_WORK/install.log" >&2; e2e_give_up "apt-get install of the package failed"; }
+[[ $(package_state) == installed ]] || e2e_give_up "apt-get did not leave paare installed"
+mapfile -t owned < <(dpkg-query -L paare)
+
+# Where Debian keeps a game's parts.
+for file in /usr/games/paare /usr/libexec/paare/paare /usr/libexec/paare/paare-message \
+            /usr/share/paare/karte.bmp /usr/share/paare/vorlage.jpg /usr/share/paare/jingle.wav \
+            /usr/share/paare/0.bmp /usr/share/paare/15.bmp /usr/share/man/man6/paare.6.gz \
+            /usr/share/applications/org.example.paare.desktop \
+            /usr/share/icons/hicolor/scalable/apps/org.example.paare.svg \
+            /usr/share/metainfo/org.example.paare.metainfo.xml /usr/share/doc/paare/copyright; do
+  [[ -e $file ]] || e2e_fail "not installed: $file"
+done
+desktop-file-validate /usr/share/applications/org.example.paare.desktop ||
+  e2e_fail "the installed desktop entry does not validate"
+appstreamcli validate --no-net /usr/share/metainfo/org.example.paare.metainfo.xml >/dev/null ||
+  e2e_fail "the installed metainfo does not validate"
+[[ $(man -w 6 paare 2>/dev/null) == /usr/share/man/man6/paare.6.gz ]] || e2e_fail "man 6 paare finds no page"
+
+# A player, not root, starts the game from the menu: the desktop entry's command, found on the
+# PATH that Debian gives players (/usr/games is on it). Their game folder is made in their home.
+player_group=$(id -gn nobody)
+home=$E2E_WORK/player
+mkdir -p "$home"
+chown nobody:"$player_group" "$home"
+player_path=$(sed -n 's/^ENV_PATH[[:space:]]*PATH=//p' /etc/login.defs 2>/dev/null)
+player_path=${player_path:-/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games}
+as_player=(setpriv --reuid=nobody --regid="$player_group" --clear-groups
+           env -i HOME="$home" PATH="$player_path" LANG=C.UTF-8)
+exec_line=$(sed -n 's/^Exec=//p' /usr/share/applications/org.example.paare.desktop)
+read -r -a menu_command <<<"$exec_line"
+
+answer=$("${as_player[@]}" "${menu_command[@]}" --version) || e2e_fail "'$exec_line --version' failed"
+[[ $answer == "paare $version" ]] || e2e_fail "'$exec_line --version' says '$answer', the package is $version"
+
+e2e_start_x 800x600
+e2e_start_app "$home" "${as_player[@]}" DISPLAY="$DISPLAY" "${menu_command[@]}"
+e2e_wait_window
+e2e_wait_pixel 400 500 FFFFFF # the panel's top line: the first screen is drawn
+shot=$(e2e_shot installed-package)
+e2e_expect_pixel "$shot" 27 27 "$(e2e_pixel /usr/share/paare/karte.bmp 0 0)" # the card back
+e2e_expect_pixel "$shot" 10 10 "$(e2e_pixel /usr/share/paare/vorlage.jpg 10 10)"
+game_dir=$home/.local/share/paare
+[[ $(readlink "$game_dir/karte.bmp") == /usr/share/paare/karte.bmp ]] ||
+  e2e_fail "the game folder does not link the installed card back"
+[[ -f $game_dir/liste.dat && $(stat -c %U "$game_dir/liste.dat") == nobody ]] ||
+  e2e_fail "the top-ten list is not in the player's game folder, theirs"
+
+# ENDE ends the game: only the press can end it, and it ends cleanly.
+e2e_click 335 566
+e2e_wait_exit
+[[ $E2E_STATUS -eq 0 ]] || e2e_fail "the game ended with status $E2E_STATUS after ENDE"
+
+echo "== purging"
+purge
+[[ $(package_state) == "" || $(package_state) == not-installed ]] ||
+  e2e_fail "paare is still known to dpkg after the purge: $(package_state)"
+# Every file of the package is gone; a folder stays only where another package owns it.
+for path in "${owned[@]}"; do
+  [[ $path == /. ]] && continue
+  if [[ -d $path && ! -L $path ]]; then
+    dpkg-query -S "$path" >/dev/null 2>&1 || e2e_fail "left after the purge: the folder $path"
+  elif [[ -e $path || -L $path ]]; then
+    e2e_fail "left after the purge: $path"
+  fi
+done
+left=$(compgen -G "/var/lib/dpkg/info/paare.*" || true)
+[[ -z $left ]] || e2e_fail "dpkg still keeps $left"
+# The player's own folder stays, with their list.
+[[ -f $game_dir/liste.dat ]] || e2e_fail "the purge took the player's top-ten list"
+
+e2e_finish
