@@ -225,4 +225,5 @@ void TApplication::Reset() {
   terminated_ = false;
   ExitCode = 0;
   shown_ = false;
+  win::ForgetReports();
 }

@@ -89,8 +89,9 @@ TEST_F(ConstructionTest, SlotsLieOnTheGridFaceDownWithTheCardBack) {
 }
 
 // The card back fails twice: through its full path, then for slot 0. The first report is a box
-// and asks the program to end; the second, made while it is ending, goes to standard error.
-TEST_F(ConstructionTest, MissingCardBackIsReportedTwiceAndStopsTheSlotsAtTheFirst) {
+// and asks the program to end; the second, the same made while it is ending, is not repeated on
+// standard error (where a real machine's host has written the box's text already).
+TEST_F(ConstructionTest, MissingCardBackFailsTwiceIsReportedOnceAndStopsTheSlotsAtTheFirst) {
   WriteAssets();
   Remove("karte.bmp");
   testing::internal::CaptureStderr();
@@ -99,7 +100,7 @@ TEST_F(ConstructionTest, MissingCardBackIsReportedTwiceAndStopsTheSlotsAtTheFirs
   ASSERT_EQ(machine.message_boxes.size(), 1u);
   EXPECT_EQ(machine.message_boxes[0].text, "Datei: karte.bmp nicht gefunden.");
   EXPECT_EQ(machine.message_boxes[0].caption, "Fehler");
-  EXPECT_EQ(errors, "Fehler: Datei: karte.bmp nicht gefunden.\n");
+  EXPECT_EQ(errors, "");
   EXPECT_TRUE(Application->Terminated());
   EXPECT_EQ(ExitCode, 1);
   ASSERT_NE(form->Cards[0].Picture, nullptr);

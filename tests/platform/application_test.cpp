@@ -181,6 +181,25 @@ TEST_F(ApplicationTest, ReportsOfAnEndingProgramGoToStandardErrorOnly) {
   EXPECT_TRUE(machine.message_boxes.empty());
 }
 
+// The same failure met again and again on the way to the end (a card back gone in the middle of a
+// round fails for each of the 32 slots of every refresh) is reported once; a report already made
+// in a box is not repeated at all.
+TEST_F(ApplicationTest, EachReportIsMadeOnce) {
+  Application->MessageBox("Datei: karte.bmp nicht gefunden.", "Fehler");
+  ASSERT_EQ(machine.message_boxes.size(), 1u);
+  Application->Terminate();
+  testing::internal::CaptureStderr();
+  for (int slot = 0; slot < 32; ++slot) {
+    Application->MessageBox("Datei: karte.bmp nicht gefunden.", "Fehler");
+    Application->MessageBox("Datei nicht gefunden.", "Fehler");
+  }
+  MessageBoxA(nullptr, "Datei nicht gefunden.", "Directxfehler", MB_OK);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Fehler: Datei nicht gefunden.\n"
+            "Directxfehler: Datei nicht gefunden.\n");
+  EXPECT_EQ(machine.message_boxes.size(), 1u);
+}
+
 TEST_F(ApplicationTest, MessageBoxTextLeavesAsUtf8) {
   Application->MessageBox("Datei f\xfcr Grafikeffekt kann nicht geladen werden.", "Fehler");
   EXPECT_EQ(machine.message_boxes.at(0).text,
