@@ -59,6 +59,9 @@ bool SdlHost::Start(std::string* error) {
   // A touch reaches the game as a touch (below), never also as the mouse press SDL makes of it;
   // and a mouse press never also as a touch.
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  // Before SDL's start, so that SDL's own X error handler hands on to it and puts it back when
+  // SDL ends (see sdl_x11.cpp).
+  TolerateLateWakeUps();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     if (error != nullptr) *error = std::string(kNoDisplay) + " (" + SDL_GetError() + ")";
     return false;
@@ -71,7 +74,6 @@ bool SdlHost::Start(std::string* error) {
     if (error != nullptr) *error = kNoDisplay;
     return false;
   }
-  if (driver != nullptr && SDL_strcasecmp(driver, "x11") == 0) TolerateLateWakeUps();
   return MakeWindow(error);
 }
 

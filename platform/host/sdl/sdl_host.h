@@ -114,8 +114,9 @@ constexpr std::uint16_t kNoVirtualKey = 0xFF;
 // use) and its scancode (its place on the keyboard). Never 0: every key has a code.
 std::uint16_t VirtualKeyFromSdl(std::int32_t sdl_keycode, std::int32_t sdl_scancode = 0);
 
-// On an X server: lets go the error of a wake-up message that SDL sent to a window just before it
-// went (sdl_x11.cpp), which would otherwise end the program as it closes.
+// Lets go the X error of a wake-up message that SDL sent to a window just before it went
+// (sdl_x11.cpp), which would otherwise end the program. Installed before SDL starts, so that it
+// stays in force until SDL has closed its connections to the X server.
 void TolerateLateWakeUps();
 // On an X server: asks for the window to be mapped (shown) and returns at once, where
 // SDL_ShowWindow would wait until the window manager has mapped it. SDL_ShowWindow afterwards
