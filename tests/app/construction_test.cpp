@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "platform/ddraw/ddraw.h"
+#include "platform/host/jpeg_scans.h"
+#include "tests/platform/codec_samples.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/system.h"
 
@@ -144,7 +146,9 @@ TEST_F(ConstructionTest, DamagedCardBackIsReportedAsNotFound) {
 }
 
 TEST_F(ConstructionTest, MissingOrDamagedBackgroundIsReportedOnceAndTheCardsStillCome) {
-  std::vector<const char*> cases = {"missing", "damaged"};
+  // "too many scans": a progressive picture of more scans than any real one has, which would
+  // hold the first frame back for seconds at a large size.
+  std::vector<const char*> cases = {"missing", "damaged", "too many scans"};
   if (paare::test::FoldersHoldPipes()) cases.push_back("a pipe");
   for (const char* what : cases) {
     SCOPED_TRACE(what);
@@ -153,6 +157,8 @@ TEST_F(ConstructionTest, MissingOrDamagedBackgroundIsReportedOnceAndTheCardsStil
       std::vector<std::uint8_t> jpeg = dir.Read("vorlage.jpg");
       jpeg.resize(jpeg.size() / 3);
       dir.Write("vorlage.jpg", jpeg);
+    } else if (std::string(what) == "too many scans") {
+      dir.Write("vorlage.jpg", codec_samples::ProgressiveGreyJpeg(host::kMaxJpegScans + 1));
     } else {
       Remove("vorlage.jpg");
     }
