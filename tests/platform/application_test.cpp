@@ -78,6 +78,44 @@ TEST_F(ApplicationTest, ClosingTheMainFormEndsTheApplication) {
   EXPECT_TRUE(Application->Terminated());
 }
 
+// The form hears of every close in OnClose: Close itself, the system's request to end, and that
+// request while a message box is open. A handler that keeps the form open keeps the program
+// running.
+TEST_F(ApplicationTest, EveryCloseGoesThroughOnClose) {
+  for (const bool keep_open : {false, true}) {
+    for (const int way : {0, 1, 2}) {
+      SCOPED_TRACE(testing::Message() << "way " << way << (keep_open ? ", kept open" : ""));
+      Application->Initialize();
+      int closes = 0;
+      form->OnClose = [&](TObject* sender, TCloseAction& action) {
+        EXPECT_EQ(sender, form);
+        EXPECT_EQ(action, caHide);
+        ++closes;
+        if (keep_open) action = caNone;
+      };
+      switch (way) {
+        case 0:
+          form->OnKeyDown = [this](TObject*, WORD&, TShiftState) { form->Close(); };
+          machine.PostKey(27);
+          Application->RunFor(100);
+          break;
+        case 1:
+          machine.PostQuit();
+          Application->RunFor(100);
+          break;
+        default:
+          machine.box_open_ms = 60'000;
+          machine.PostQuit(machine.NowMs() + 10);
+          Application->MessageBox("Datei nicht gefunden.", "Fehler");
+          machine.box_open_ms = 0;
+          break;
+      }
+      EXPECT_EQ(closes, 1);
+      EXPECT_EQ(Application->Terminated(), !keep_open);
+    }
+  }
+}
+
 TEST_F(ApplicationTest, TimerTicksEveryIntervalOnTheVirtualClock) {
   form->Timer1->SetEnabled(true);  // at 0: ticks at 1000, 2000, 3000
   Application->RunFor(3500);
