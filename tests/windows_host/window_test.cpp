@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -282,6 +283,12 @@ TEST_F(WinHostTest, EveryRequestToEndIsAQuitBeforeThePressesWaiting) {
     std::optional<Event> event = NextInput();
     ASSERT_TRUE(event.has_value());
     EXPECT_EQ(event->kind, EventKind::Quit);
+    // Alt+F4 reaches the game as a key too, with the quit it became.
+    if (c.message == WM_SYSKEYDOWN) {
+      event = NextInput();
+      ASSERT_TRUE(event.has_value());
+      EXPECT_EQ(event->key, VK_F4);
+    }
     // The window stays until the game lets it go, and the presses are all still there.
     EXPECT_TRUE(IsWindow(window()));
     for (int i = 0; i < kPresses; ++i) {
@@ -289,12 +296,6 @@ TEST_F(WinHostTest, EveryRequestToEndIsAQuitBeforeThePressesWaiting) {
       ASSERT_TRUE(event.has_value()) << i;
       ASSERT_EQ(event->kind, EventKind::MouseDown) << i;
       ASSERT_EQ(event->x, i % 800);
-    }
-    // Alt+F4 reaches the game as a key too, after the quit.
-    if (c.message == WM_SYSKEYDOWN) {
-      event = NextInput();
-      ASSERT_TRUE(event.has_value());
-      EXPECT_EQ(event->key, VK_F4);
     }
     EXPECT_FALSE(NextInput().has_value());
   }
@@ -317,12 +318,13 @@ TEST_F(WinHostTest, EscapeGoesBeforeThePressesWaitingButNotBeforeKeys) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.posted);
-    const std::string posted = c.posted;
-    for (std::size_t at = 0; at < posted.size(); at += 3) {
-      if (posted[at] == 'p') {
-        PostMessageW(window(), WM_LBUTTONDOWN, 0, MAKELPARAM(posted[at + 1] - '0', 5));
+    std::istringstream posted(c.posted);
+    std::string item;
+    while (posted >> item) {
+      if (item[0] == 'p') {
+        PostMessageW(window(), WM_LBUTTONDOWN, 0, MAKELPARAM(std::stoi(item.substr(1)), 5));
       } else {
-        PostMessageW(window(), WM_KEYDOWN, posted[at] == 'a' ? 'A' : VK_ESCAPE, 1);
+        PostMessageW(window(), WM_KEYDOWN, item == "a" ? 'A' : VK_ESCAPE, 1);
       }
     }
     std::vector<std::string> got;
