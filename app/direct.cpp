@@ -139,6 +139,7 @@ void TForm1::ReadFormResource() {
   OnKeyDown = [this](TObject* sender, WORD& key, TShiftState shift) {
     FormKeyDown(sender, key, shift);
   };
+  OnClose = [this](TObject* sender, TCloseAction& action) { FormClose(sender, action); };
   OnDestroy = [this](TObject* sender) { FormDestroy(sender); };
 }
 
@@ -148,6 +149,12 @@ void TForm1::FatalError(const AnsiString& text) {
   // its exit status as well.
   ExitCode = 1;
   Application->Terminate();
+}
+
+void TForm1::FormClose(TObject*, TCloseAction&) {
+  // However the window goes (Escape, ENDE, its close button, the session ending), a name being
+  // typed is kept in the list as it stands, as Escape keeps it.
+  EndNameEntry();
 }
 
 void TForm1::FormDestroy(TObject*) {

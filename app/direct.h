@@ -72,6 +72,7 @@ class TForm1 : public TForm {
   void FormKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
   void Timer1Timer(TObject* Sender);
   void Timer2Timer(TObject* Sender);
+  void FormClose(TObject* Sender, TCloseAction& Action);
   void FormDestroy(TObject* Sender);
 
   // --- application shell ---

@@ -3,36 +3,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <fstream>
-#include <string>
-
 #include "app/direct.h"
-#include "assets/generator.h"
+#include "bench/game_directory.h"
 #include "platform/host/headless/headless_host.h"
 
 namespace {
 
-// A game directory with the default files, made once, kept until the program ends.
-class GameDirectory {
- public:
-  GameDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "paare-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    paare::assets::WriteAssets(path_);
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(path_);
-  }
-  ~GameDirectory() {
-    std::error_code ignored;
-    std::filesystem::current_path(previous_, ignored);
-    std::filesystem::remove_all(path_, ignored);
-  }
-
- private:
-  std::filesystem::path path_;
-  std::filesystem::path previous_;
-};
+using paare::bench::GameDirectory;
 
 void BM_StartUpToFirstFrame(benchmark::State& state) {
   GameDirectory directory;

@@ -80,6 +80,15 @@ class Host {
 
   // The next event. Waits at most timeout_ms milliseconds (0: do not wait; negative: wait until
   // an event comes). Returns nothing when the time ran out.
+  //
+  // Events come in the order they happened, with two exceptions, so that the player can always
+  // end the game at once, however much input the game has still to work through (presses queue
+  // up while a pair is judged):
+  // - a request to end the program (the window's close, the session ending, a signal to end)
+  //   comes as Quit before any other event still waiting;
+  // - an Escape key comes before the mouse presses and paints that wait before it; keys before
+  //   it keep their place, so that a name typed before Escape is whole.
+  // Nothing else changes order: presses and keys come as they were made.
   virtual std::optional<Event> WaitEvent(std::int64_t timeout_ms) = 0;
 
   // Monotonic milliseconds, for timers.

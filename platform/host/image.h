@@ -45,8 +45,9 @@ constexpr std::int64_t kMaxBmpPixels = std::int64_t{1} << 22;
 std::optional<Image> DecodeBmp(std::span<const std::uint8_t> data, std::string* error = nullptr);
 
 // Decodes a whole baseline or progressive JPEG file held in memory. A damaged or truncated file
-// (anything libjpeg would warn about), or a picture larger than the limits above, gives nothing
-// rather than half a picture.
+// (anything libjpeg would warn about), a picture larger than the limits above, or a file of more
+// scans than any real picture has (jpeg_scans.h) gives nothing rather than half a picture or a
+// wait of seconds.
 std::optional<Image> DecodeJpeg(std::span<const std::uint8_t> data, std::string* error = nullptr);
 
 // Encodes a picture as a baseline JPEG file with the given quality (1 to 100). Returns an empty

@@ -9,6 +9,7 @@
 // Guarded, and the steps run under it touch only plain data and libjpeg.
 
 #include "platform/host/image.h"
+#include "platform/host/jpeg_scans.h"
 
 #include <algorithm>
 #include <bit>
@@ -193,6 +194,7 @@ struct EncoderCleanup {
 
 std::optional<Image> DecodeJpeg(std::span<const std::uint8_t> data, std::string* error) {
   if (data.empty()) return Fail(error, "empty JPEG file");
+  if (HasTooManyJpegScans(data)) return Fail(error, "JPEG file with too many scans");
 
   Decoder decoder{};
   InstallTrap(decoder.trap, decoder.info.err);

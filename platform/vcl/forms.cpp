@@ -42,7 +42,9 @@ HWND TForm::Handle() {
 }
 
 void TForm::Close() {
-  if (Application->MainForm() == this) Application->Terminate();
+  TCloseAction action = caHide;
+  if (OnClose) OnClose(this, action);
+  if (action != caNone && Application->MainForm() == this) Application->Terminate();
 }
 
 void TForm::Dispatch(const host::Event& event) {
@@ -65,7 +67,9 @@ void TForm::Dispatch(const host::Event& event) {
       }
       break;
     case host::EventKind::Quit:
-      Application->Terminate();
+      // The system asks the program to end: the window is closed as by Close, so that the form
+      // hears of it.
+      Close();
       break;
   }
 }
@@ -148,6 +152,15 @@ void TApplication::PaintMainWindow() {
   main_form_->Dispatch(paint);
 }
 
+void TApplication::QuitRequested() {
+  // As outside the box: the main window is closed, and its form hears of it.
+  if (main_form_ != nullptr) {
+    main_form_->Close();
+  } else {
+    Terminate();
+  }
+}
+
 bool TApplication::HandleOne(std::int64_t deadline_ms, bool wait) {
   host::Host& machine = host::Current();
   // Input and paint come before timer ticks, as in the window system's queue.
@@ -225,4 +238,5 @@ void TApplication::Reset() {
   terminated_ = false;
   ExitCode = 0;
   shown_ = false;
+  win::ForgetReports();
 }

@@ -15,10 +15,14 @@ class TTimer;
 
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+// What becomes of a form that is being closed; its OnClose handler may change it (caNone keeps
+// the form open).
+enum TCloseAction { caNone, caHide, caFree, caMinimize };
 
 using TMouseEvent =
     std::function<void(TObject* sender, TMouseButton button, TShiftState shift, int x, int y)>;
 using TKeyEvent = std::function<void(TObject* sender, WORD& key, TShiftState shift)>;
+using TCloseEvent = std::function<void(TObject* sender, TCloseAction& action)>;
 
 class TForm : public TComponent {
  public:
@@ -38,12 +42,16 @@ class TForm : public TComponent {
   TNotifyEvent OnPaint;
   TMouseEvent OnMouseDown;
   TKeyEvent OnKeyDown;
+  // Runs whenever the form is closed: by Close, and when the system asks the program to end (the
+  // window's close button, the session ending, a signal to end).
+  TCloseEvent OnClose;
   TNotifyEvent OnDestroy;
 
   // The window's handle, made on first use.
   HWND Handle();
   bool HandleAllocated() const { return handle_allocated_; }
-  // Closes the form; closing the main form ends the application.
+  // Closes the form: OnClose first, then, unless it kept the form open, closing the main form
+  // ends the application.
   void Close();
 
   // Hands one event of the window to its handler.
@@ -104,7 +112,7 @@ class TApplication : public TComponent, public host::ModalLoop {
   std::int64_t NextTimerDueMs() override;
   void RunDueTimers() override;
   void PaintMainWindow() override;
-  void QuitRequested() override { Terminate(); }
+  void QuitRequested() override;
   bool Ending() override { return terminated_; }
 
  private:

@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "platform/host/codepage.h"
@@ -52,6 +53,8 @@ namespace {
 
 host::ModalLoop* modal_loop = nullptr;
 bool box_open = false;
+// Every report made so far, as "caption: text".
+std::set<std::string> reports_made;
 
 }  // namespace
 
@@ -63,8 +66,12 @@ int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT) {
   // one OK for every slot of every refresh. The same holds for a report made while another box
   // waits for its OK (a paint or a tick handled inside it failed as well), so that boxes never
   // pile up on each other.
+  // The same failure is met again and again as the program goes on to its end (a card back gone
+  // in the middle of a round fails for every slot of every refresh): each report is made once.
+  const std::string report = utf8_caption + ": " + utf8_text;
+  const bool new_report = reports_made.insert(report).second;
   if (box_open || (modal_loop != nullptr && modal_loop->Ending())) {
-    std::fprintf(stderr, "%s: %s\n", utf8_caption.c_str(), utf8_text.c_str());
+    if (new_report) std::fprintf(stderr, "%s\n", report.c_str());
     return IDOK;
   }
   struct OpenBox {
@@ -87,6 +94,10 @@ void SetModalLoop(host::ModalLoop* loop) {
 
 host::ModalLoop* CurrentModalLoop() {
   return modal_loop;
+}
+
+void ForgetReports() {
+  reports_made.clear();
 }
 
 std::string NativePath(LPCSTR path) {

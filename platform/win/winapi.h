@@ -86,7 +86,8 @@ constexpr int IDOK = 1;
 // A modal box with the text and caption (Windows-1252) and an OK button; returns IDOK. While it
 // waits, the application's loop goes on with its ticks and paints (see win::SetModalLoop). Once
 // the application is ending, or while another box is open, the text goes to standard error
-// instead ("caption: text") and the call returns at once.
+// instead ("caption: text"), once for each text: a report made already, in a box or there, is
+// not repeated. The call then returns at once.
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 // printf-style formatting as Windows' wsprintf understands it: flags "-", "0", "#", a width, a
 // precision, the size prefixes "l" and "h" (both mean 32 bits: long is 32 bits on Windows), and
@@ -125,6 +126,8 @@ namespace win {
 // application installs itself when it is made; until then a box only waits for its OK.
 void SetModalLoop(host::ModalLoop* loop);
 host::ModalLoop* CurrentModalLoop();
+// Forgets the reports made so far, so that each is made again (a new run of the application).
+void ForgetReports();
 
 // A Windows path in the system's own form. On Windows the path as it is. On Linux "\" separates
 // directories on Windows, so it becomes "/"; but in a path that begins with the current directory

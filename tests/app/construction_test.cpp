@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "platform/ddraw/ddraw.h"
+#include "platform/host/jpeg_scans.h"
+#include "tests/platform/codec_samples.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/system.h"
 
@@ -89,8 +91,9 @@ TEST_F(ConstructionTest, SlotsLieOnTheGridFaceDownWithTheCardBack) {
 }
 
 // The card back fails twice: through its full path, then for slot 0. The first report is a box
-// and asks the program to end; the second, made while it is ending, goes to standard error.
-TEST_F(ConstructionTest, MissingCardBackIsReportedTwiceAndStopsTheSlotsAtTheFirst) {
+// and asks the program to end; the second, the same made while it is ending, is not repeated on
+// standard error (where a real machine's host has written the box's text already).
+TEST_F(ConstructionTest, MissingCardBackFailsTwiceIsReportedOnceAndStopsTheSlotsAtTheFirst) {
   WriteAssets();
   Remove("karte.bmp");
   testing::internal::CaptureStderr();
@@ -99,7 +102,7 @@ TEST_F(ConstructionTest, MissingCardBackIsReportedTwiceAndStopsTheSlotsAtTheFirs
   ASSERT_EQ(machine.message_boxes.size(), 1u);
   EXPECT_EQ(machine.message_boxes[0].text, "Datei: karte.bmp nicht gefunden.");
   EXPECT_EQ(machine.message_boxes[0].caption, "Fehler");
-  EXPECT_EQ(errors, "Fehler: Datei: karte.bmp nicht gefunden.\n");
+  EXPECT_EQ(errors, "");
   EXPECT_TRUE(Application->Terminated());
   EXPECT_EQ(ExitCode, 1);
   ASSERT_NE(form->Cards[0].Picture, nullptr);
@@ -143,7 +146,9 @@ TEST_F(ConstructionTest, DamagedCardBackIsReportedAsNotFound) {
 }
 
 TEST_F(ConstructionTest, MissingOrDamagedBackgroundIsReportedOnceAndTheCardsStillCome) {
-  std::vector<const char*> cases = {"missing", "damaged"};
+  // "too many scans": a progressive picture of more scans than any real one has, which would
+  // hold the first frame back for seconds at a large size.
+  std::vector<const char*> cases = {"missing", "damaged", "too many scans"};
   if (paare::test::FoldersHoldPipes()) cases.push_back("a pipe");
   for (const char* what : cases) {
     SCOPED_TRACE(what);
@@ -152,6 +157,8 @@ TEST_F(ConstructionTest, MissingOrDamagedBackgroundIsReportedOnceAndTheCardsStil
       std::vector<std::uint8_t> jpeg = dir.Read("vorlage.jpg");
       jpeg.resize(jpeg.size() / 3);
       dir.Write("vorlage.jpg", jpeg);
+    } else if (std::string(what) == "too many scans") {
+      dir.Write("vorlage.jpg", codec_samples::ProgressiveGreyJpeg(host::kMaxJpegScans + 1));
     } else {
       Remove("vorlage.jpg");
     }

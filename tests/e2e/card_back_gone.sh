@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The card back disappears in the middle of a round: the next pair of cards makes every slot's
-# refresh fail, yet the player sees one box only. Once its OK is pressed the program ends, with
-# the further reports on standard error and a failure status.
+# refresh fail, yet the player sees one box only. Once its OK is pressed the program ends with a
+# failure status, and standard error has the report once, not once for every slot that failed.
 # Usage: card_back_gone.sh PAARE PAARE-ASSETS
 game_binary=$1
 assets=$2
@@ -36,6 +36,6 @@ e2e_wait_exit 15
 [[ $E2E_STATUS -ne 0 && $E2E_STATUS -ne 124 ]] ||
   e2e_fail "exit status $E2E_STATUS after the card back went missing"
 reports=$(grep -c "^Fehler: Datei: karte.bmp nicht gefunden\.$" "$E2E_WORK/app.err" || true)
-(( reports > 1 )) || e2e_fail "only $reports report(s) of the card back on standard error"
+(( reports == 1 )) || e2e_fail "$reports reports of the card back on standard error, not one"
 
 e2e_finish

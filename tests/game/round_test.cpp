@@ -56,6 +56,34 @@ TEST_F(RoundTest, EndButtonDuringARoundAlsoReachesTheBoard) {
   EXPECT_EQ(machine.FramesPresented(), frames + 1);  // card turning presented a frame
 }
 
+// Five hundred presses in half a second on two cards that are no pair: each second press holds
+// the game for the 450 ms of the pair effect, so they queue up for minutes. A request to end the
+// program, or Escape, behind them still ends it within a second.
+TEST_F(RoundTest, QueuedPressesNeverHoldUpTheEnd) {
+  for (const bool escape : {false, true}) {
+    SCOPED_TRACE(escape ? "Escape" : "a request to end");
+    Application->Initialize();
+    PressStart();
+    ASSERT_NE(paare::test::kSeedOneDeal[0], paare::test::kSeedOneDeal[1]);
+    const std::int64_t start = machine.NowMs();
+    for (int i = 0; i < 500; ++i) {
+      const TForm1::DataKarte& slot = form->Cards[i % 2];
+      machine.PostMouseDown(slot.X + 40, slot.Y + 50, host::MouseButton::Left, start + i);
+    }
+    const std::int64_t asked = start + 500;
+    if (escape) {
+      machine.PostKey(27, asked);
+    } else {
+      machine.PostQuit(asked);
+    }
+    EXPECT_FALSE(Application->RunFor(600'000));
+    EXPECT_LT(machine.NowMs() - asked, 1000);
+    EXPECT_GT(machine.PendingEvents(), 400u);  // the presses it overtook
+    while (machine.WaitEvent(0)) {
+    }
+  }
+}
+
 TEST_F(RoundTest, TwoLaunchTicksThenTheClockRests) {
   // The first frame came with the first paint at 0.
   EXPECT_EQ(machine.FramesPresented(), 1);

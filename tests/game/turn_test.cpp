@@ -152,18 +152,17 @@ TEST_F(TurnTest, ClockGoesOnWhileAMissingFaceIsReported) {
 }
 
 // Every slot of the refresh reports the card back; only the first report is a box, since it asks
-// the program to end, and the other 31 go to standard error. The program ends with a failure.
-TEST_F(TurnTest, MissingCardBackIsReportedForEverySlotOfARefresh) {
+// the program to end, and the other 31, the same report again, are not repeated on standard
+// error (where a real machine's host has written the box's text). The program ends with a
+// failure.
+TEST_F(TurnTest, MissingCardBackIsReportedOnceForAWholeRefresh) {
   Remove("karte.bmp");
   testing::internal::CaptureStderr();
   form->RefreshCardPictures();
   const std::string errors = testing::internal::GetCapturedStderr();
   ASSERT_EQ(machine.message_boxes.size(), 1u);
   EXPECT_EQ(machine.message_boxes[0].text, "Datei: karte.bmp nicht gefunden.");
-  std::string rest;
-  for (int i = 1; i < 32; ++i)
-    rest += "Fehler: Datei: karte.bmp nicht gefunden.\n";
-  EXPECT_EQ(errors, rest);
+  EXPECT_EQ(errors, "");
   EXPECT_TRUE(Application->Terminated());
   EXPECT_EQ(ExitCode, 1);
   for (const auto& slot : form->Cards) {
@@ -186,7 +185,7 @@ TEST_F(TurnTest, CardBackGoneMidRoundEndsTheGameAfterOneBox) {
   const std::string errors = testing::internal::GetCapturedStderr();
   ASSERT_EQ(machine.message_boxes.size(), 1u);
   EXPECT_EQ(machine.message_boxes[0].text, "Datei: karte.bmp nicht gefunden.");
-  EXPECT_NE(errors.find("Fehler: Datei: karte.bmp nicht gefunden."), std::string::npos);
+  EXPECT_EQ(errors, "");  // the ten refreshes' 319 further failures repeat the box's report
   EXPECT_EQ(ExitCode, 1);
   EXPECT_EQ(form->OpenCount, 0);  // the effect ran to its end
   EXPECT_EQ(machine.PendingEvents(), 1u);

@@ -158,7 +158,7 @@ TEST_F(NameEntryTest, EveryWayOfEndingSavesWhatTheEntryShows) {
   const struct {
     const char* what;
     bool cursor_showing;
-    int ending;  // 0 Enter, 1 Escape, 2 start button, 3 end button
+    int ending;  // 0 Enter, 1 Escape, 2 start button, 3 end button, 4 the system's request to end
     const char* saved;
     bool program_ends;
   } cases[] = {
@@ -167,6 +167,7 @@ TEST_F(NameEntryTest, EveryWayOfEndingSavesWhatTheEntryShows) {
       {"Escape while the cursor shows", true, 1, "_", true},
       {"start button while blinking", true, 2, "_", false},
       {"end button while blinking", false, 3, "", true},
+      {"a request to end while the cursor shows", true, 4, "_", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -181,6 +182,10 @@ TEST_F(NameEntryTest, EveryWayOfEndingSavesWhatTheEntryShows) {
         break;
       case 2:
         PressStart();
+        break;
+      case 4:
+        machine.PostQuit();
+        Application->RunFor(10);
         break;
       default:
         PressEnd();
@@ -207,6 +212,32 @@ TEST_F(NameEntryTest, TypedNameIsSavedWithEnterAndTheFrameGoesOn) {
   // Keys after the end of name entry do nothing.
   Key('X');
   EXPECT_EQ(Entry(), "EVA");
+}
+
+// The window closed, the session ending, a signal to end: the name typed so far is kept, as
+// Escape keeps it, even while a box waits for its OK.
+TEST_F(NameEntryTest, TypedNameIsKeptWhenTheProgramIsAskedToEnd) {
+  for (const bool box_open : {false, true}) {
+    SCOPED_TRACE(box_open ? "with a box open" : "");
+    WinRound();
+    for (WORD key : {WORD{'A'}, WORD{'N'}, WORD{'N'}, WORD{'A'}})
+      machine.PostKey(key);
+    Application->RunFor(100);
+    ASSERT_EQ(Entry(), "ANNA");
+    if (box_open) {
+      machine.box_open_ms = 60'000;
+      machine.PostQuit(machine.NowMs() + 100);
+      Application->MessageBox("Datei nicht gefunden.", "Fehler");
+      machine.box_open_ms = 0;
+    } else {
+      machine.PostQuit();
+      Application->RunFor(100);
+    }
+    EXPECT_TRUE(Application->Terminated());
+    EXPECT_EQ(form->EnteringName, 0);
+    EXPECT_EQ(SavedName(), "ANNA");
+    Application->Initialize();
+  }
 }
 
 TEST_F(NameEntryTest, EscapeQuitsDuringARoundWithoutSaving) {

@@ -78,6 +78,108 @@ TEST_F(ApplicationTest, ClosingTheMainFormEndsTheApplication) {
   EXPECT_TRUE(Application->Terminated());
 }
 
+// The form hears of every close in OnClose: Close itself, the system's request to end, and that
+// request while a message box is open. A handler that keeps the form open keeps the program
+// running.
+TEST_F(ApplicationTest, EveryCloseGoesThroughOnClose) {
+  for (const bool keep_open : {false, true}) {
+    for (const int way : {0, 1, 2}) {
+      SCOPED_TRACE(testing::Message() << "way " << way << (keep_open ? ", kept open" : ""));
+      Application->Initialize();
+      int closes = 0;
+      form->OnClose = [&](TObject* sender, TCloseAction& action) {
+        EXPECT_EQ(sender, form);
+        EXPECT_EQ(action, caHide);
+        ++closes;
+        if (keep_open) action = caNone;
+      };
+      switch (way) {
+        case 0:
+          form->OnKeyDown = [this](TObject*, WORD&, TShiftState) { form->Close(); };
+          machine.PostKey(27);
+          Application->RunFor(100);
+          break;
+        case 1:
+          machine.PostQuit();
+          Application->RunFor(100);
+          break;
+        default:
+          machine.box_open_ms = 60'000;
+          machine.PostQuit(machine.NowMs() + 10);
+          Application->MessageBox("Datei nicht gefunden.", "Fehler");
+          machine.box_open_ms = 0;
+          break;
+      }
+      EXPECT_EQ(closes, 1);
+      EXPECT_EQ(Application->Terminated(), !keep_open);
+    }
+  }
+}
+
+// Presses queue up while the form is busy with one, as while a pair is judged. A request to end
+// overtakes everything still waiting; an Escape overtakes the presses and paints before it, but
+// not the keys, so that a name typed before it is whole; everything else keeps its order.
+TEST_F(ApplicationTest, ARequestToEndAndEscapeOvertakeQueuedInput) {
+  // p: a press at (n, 0); k: key n; w: a paint; q: a request to end.
+  struct Posted {
+    char kind;
+    int n;
+  };
+  const struct {
+    const char* what;
+    std::vector<Posted> posted;
+    std::vector<std::string> handled;
+  } cases[] = {
+      {"a request to end behind presses",
+       {{'p', 1}, {'p', 2}, {'p', 3}, {'q', 0}},
+       {"p1", "close"}},
+      {"Escape behind presses",
+       {{'p', 1}, {'p', 2}, {'p', 3}, {'k', 27}},
+       {"p1", "k27", "p2", "p3"}},
+      {"Escape behind a key",
+       {{'p', 1}, {'k', 65}, {'p', 2}, {'k', 27}, {'p', 3}},
+       {"p1", "k65", "k27", "p2", "p3"}},
+      {"a request to end behind keys and Escape",
+       {{'p', 1}, {'k', 65}, {'k', 27}, {'p', 2}, {'q', 0}},
+       {"p1", "close"}},
+      {"a paint behind Escape", {{'p', 1}, {'w', 0}, {'k', 27}}, {"p1", "k27", "paint"}},
+      {"everything else in order",
+       {{'p', 1}, {'k', 65}, {'w', 0}, {'p', 2}, {'k', 66}},
+       {"p1", "k65", "paint", "p2", "k66"}},
+  };
+  Application->RunFor(0);  // the window is shown and painted
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Application->Initialize();
+    std::vector<std::string> handled;
+    form->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int x, int) {
+      handled.push_back("p" + std::to_string(x));
+      Sleep(450);
+    };
+    form->OnKeyDown = [&](TObject*, WORD& key, TShiftState) {
+      handled.push_back("k" + std::to_string(key));
+    };
+    form->OnPaint = [&](TObject*) { handled.push_back("paint"); };
+    form->OnClose = [&](TObject*, TCloseAction&) { handled.push_back("close"); };
+    // The first event arrives alone; the others come while the form is busy with it.
+    const std::int64_t start = machine.NowMs();
+    for (std::size_t i = 0; i < c.posted.size(); ++i) {
+      const std::int64_t at = start + (i == 0 ? 0 : 10);
+      const Posted& posted = c.posted[i];
+      if (posted.kind == 'p') machine.PostMouseDown(posted.n, 0, host::MouseButton::Left, at);
+      if (posted.kind == 'k') machine.PostKey(static_cast<std::uint16_t>(posted.n), at);
+      if (posted.kind == 'w') machine.PostPaint(at);
+      if (posted.kind == 'q') machine.PostQuit(at);
+    }
+    const bool ended = !Application->RunFor(10'000);
+    EXPECT_EQ(handled, c.handled);
+    EXPECT_EQ(ended, c.handled.back() == "close");
+    // Whatever the request overtook is never handled.
+    while (machine.WaitEvent(0)) {
+    }
+  }
+}
+
 TEST_F(ApplicationTest, TimerTicksEveryIntervalOnTheVirtualClock) {
   form->Timer1->SetEnabled(true);  // at 0: ticks at 1000, 2000, 3000
   Application->RunFor(3500);
@@ -179,6 +281,25 @@ TEST_F(ApplicationTest, ReportsOfAnEndingProgramGoToStandardErrorOnly) {
             "Fehler: Datei f\xc3\xbcr Grafikeffekt kann nicht geladen werden.\n"
             "Directxfehler: Directxfehlernummer: (80004005)\n\n");
   EXPECT_TRUE(machine.message_boxes.empty());
+}
+
+// The same failure met again and again on the way to the end (a card back gone in the middle of a
+// round fails for each of the 32 slots of every refresh) is reported once; a report already made
+// in a box is not repeated at all.
+TEST_F(ApplicationTest, EachReportIsMadeOnce) {
+  Application->MessageBox("Datei: karte.bmp nicht gefunden.", "Fehler");
+  ASSERT_EQ(machine.message_boxes.size(), 1u);
+  Application->Terminate();
+  testing::internal::CaptureStderr();
+  for (int slot = 0; slot < 32; ++slot) {
+    Application->MessageBox("Datei: karte.bmp nicht gefunden.", "Fehler");
+    Application->MessageBox("Datei nicht gefunden.", "Fehler");
+  }
+  MessageBoxA(nullptr, "Datei nicht gefunden.", "Directxfehler", MB_OK);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Fehler: Datei nicht gefunden.\n"
+            "Directxfehler: Datei nicht gefunden.\n");
+  EXPECT_EQ(machine.message_boxes.size(), 1u);
 }
 
 TEST_F(ApplicationTest, MessageBoxTextLeavesAsUtf8) {

@@ -1,7 +1,8 @@
 #pragma once
 // JPEG files the decoders must read that EncodeJpeg never writes: a grey one, an Adobe CMYK one
 // and a progressive one, made once with libjpeg (quality 95, default settings otherwise) and kept
-// here as bytes so that every system's decoder is tested on the same files.
+// here as bytes so that every system's decoder is tested on the same files; and progressive
+// files of any number of scans, built here byte by byte.
 
 #include <cstdint>
 #include <vector>
@@ -101,5 +102,44 @@ const Bytes kProgressiveJpeg = {
     0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x20, 0xFF, 0xDA, 0x00, 0x08,
     0x01, 0x01, 0x00, 0x01, 0x3F, 0x10, 0x1F, 0xFF, 0xD9,
 };
+
+// A progressive grey picture of 8 x 8 pixels in `scans` scans (1 to 694): its DC coefficient in
+// the first, then each of the 63 others in turn, first its high bits (from bit 10) and then bit
+// after bit down to bit 0, as far as the count goes; a valid progression that libjpeg and WIC
+// decode without a warning. Every scan codes zeros only (its one code, '0', padded with ones),
+// so the picture is mid-grey whatever the count.
+inline Bytes ProgressiveGreyJpeg(int scans) {
+  Bytes file = {0xFF, 0xD8};
+  // All quantisation steps 1.
+  file.insert(file.end(), {0xFF, 0xDB, 0x00, 0x43, 0x00});
+  file.insert(file.end(), 64, 0x01);
+  // Progressive frame: 8 bits, 8 x 8, one component (id 1, no subsampling, table 0).
+  file.insert(file.end(),
+              {0xFF, 0xC2, 0x00, 0x0B, 0x08, 0x00, 0x08, 0x00, 0x08, 0x01, 0x01, 0x11, 0x00});
+  // A DC and an AC table of one code each, '0': a difference of 0, and the end of the block.
+  for (const std::uint8_t table : {std::uint8_t{0x00}, std::uint8_t{0x10}}) {
+    file.insert(file.end(), {0xFF, 0xC4, 0x00, 0x14, table, 0x01});
+    file.insert(file.end(), 15, 0x00);
+    file.push_back(0x00);
+  }
+  const auto scan = [&file](std::uint8_t first, std::uint8_t last, std::uint8_t high,
+                            std::uint8_t low) {
+    file.insert(file.end(), {0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, first, last,
+                             static_cast<std::uint8_t>(high << 4 | low), 0x7F});
+  };
+  int made = 0;
+  scan(0, 0, 0, 0);
+  ++made;
+  for (std::uint8_t k = 1; k < 64 && made < scans; ++k) {
+    scan(k, k, 0, 10);
+    ++made;
+    for (std::uint8_t bit = 10; bit > 0 && made < scans; --bit) {
+      scan(k, k, bit, static_cast<std::uint8_t>(bit - 1));
+      ++made;
+    }
+  }
+  file.insert(file.end(), {0xFF, 0xD9});
+  return file;
+}
 
 }  // namespace codec_samples

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/host/jpeg_scans.h"
 #include "tests/platform/bmp_builder.h"
 #include "tests/platform/codec_samples.h"
 
@@ -630,6 +631,27 @@ TEST(JpegDecode, ProgressiveFile) {
   EXPECT_LE(ChannelDistance(image->At(8, 8), 0x2090E0), 6);
 }
 
+// Each scan costs the decoder a pass over the whole picture: a file of more scans than any real
+// picture has is refused before it is decoded, by every system's decoder alike.
+TEST(JpegDecode, MoreScansThanAnyRealPictureHasAreRefused) {
+  const int limit = host::kMaxJpegScans;
+  for (const int scans : {1, 10, limit, limit + 1, 694}) {
+    SCOPED_TRACE(testing::Message() << scans << " scans");
+    const Bytes file = codec_samples::ProgressiveGreyJpeg(scans);
+    ASSERT_EQ(host::CountJpegScans(file, 1000), scans);
+    std::string error;
+    const std::optional<host::Image> image = host::DecodeJpeg(file, &error);
+    if (scans <= limit) {
+      ASSERT_TRUE(image.has_value()) << error;
+      ASSERT_EQ(image->width, 8);
+      EXPECT_LE(ChannelDistance(image->At(3, 3), 0x808080), 1) << std::hex << image->At(3, 3);
+    } else {
+      EXPECT_FALSE(image.has_value());
+      EXPECT_NE(error.find("scans"), std::string::npos) << error;
+    }
+  }
+}
+
 // Where the first marker of the given kind starts in a JPEG file (0 when there is none).
 std::size_t FindMarker(const Bytes& file, std::uint8_t kind) {
   for (std::size_t i = 2; i + 1 < file.size(); ++i) {
@@ -753,6 +775,42 @@ TEST(JpegDecode, SurvivesDamagedBytes) {
     ASSERT_LE(static_cast<std::int64_t>(image->width) * image->height, host::kMaxImagePixels);
     for (const std::uint32_t pixel : image->pixels)
       ASSERT_EQ(pixel >> 24, 0u) << "round " << round;
+  }
+}
+
+// Scans are counted by the file's structure: stuffed bytes, restart markers and fill bytes in
+// the coded data are no scans; counting stops at the limit asked for, and where the file ends.
+TEST(JpegScans, AreCountedByTheFilesStructure) {
+  Bytes two_scans;
+  for (const Bytes& part : {
+           Bytes{0xFF, 0xD8},                                      // start of the picture
+           Bytes{0xFF, 0xE0, 0x00, 0x04, 0xFF, 0xDA},              // a segment that holds FF DA
+           Bytes{0xFF, 0xDA, 0x00, 0x03, 0x00},                    // the first scan's header
+           Bytes{0x12, 0xFF, 0x00, 0xFF, 0xD3, 0x34, 0xFF, 0xFF},  // stuffed, restart, fill bytes
+           Bytes{0xFF, 0xDA, 0x00, 0x02},                          // the second scan's header
+           Bytes{0x56, 0xFF, 0x00},  // coded data ending in a stuffed byte
+           Bytes{0xFF, 0xD9},        // end of the picture
+       }) {
+    two_scans.insert(two_scans.end(), part.begin(), part.end());
+  }
+  const Bytes baseline = host::EncodeJpeg(Texture(), 90);
+  const struct {
+    const char* what;
+    Bytes file;
+    int stop_at;
+    int scans;
+  } cases[] = {
+      {"hand-made", two_scans, 100, 2},
+      {"a baseline file", baseline, 100, 1},
+      {"the progressive sample", codec_samples::kProgressiveJpeg, 100, 10},
+      {"stopping at the limit asked for", codec_samples::ProgressiveGreyJpeg(50), 20, 20},
+      {"a file that ends in the coded data of its eighth scan",
+       Cut(codec_samples::ProgressiveGreyJpeg(50), 215), 100, 8},
+      {"no JPEG file", {0x12, 0x34, 0xFF, 0xDA}, 100, 0},
+      {"nothing", {}, 100, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(host::CountJpegScans(c.file, c.stop_at), c.scans) << c.what;
   }
 }
 

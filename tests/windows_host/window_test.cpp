@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -252,56 +253,87 @@ TEST_F(WinHostTest, FullScreenCoversTheMonitorWithoutAFrame) {
   EXPECT_STREQ(title, L"paare");
 }
 
-TEST_F(WinHostTest, EveryRequestToEndBecomesAQuitInOrder) {
+// Every way the program is asked to end is a quit, and it comes before the presses still
+// waiting: hundreds of them wait while the game judges pairs, and the game must not work through
+// them first. The presses stay, in their order.
+TEST_F(WinHostTest, EveryRequestToEndIsAQuitBeforeThePressesWaiting) {
   Open(WindowMode::Window);
   const struct {
     const char* what;
     UINT message;
     WPARAM wparam;
+    LPARAM lparam;
   } cases[] = {
-      {"closing the window", WM_CLOSE, 0},
-      {"the session ending", WM_ENDSESSION, TRUE},
-      {"the window menu's close", WM_SYSCOMMAND, SC_CLOSE},
-      {"the thread's quit", WM_QUIT, 0},
+      {"closing the window", WM_CLOSE, 0, 0},
+      {"the session ending", WM_ENDSESSION, TRUE, 0},
+      {"the window menu's close", WM_SYSCOMMAND, SC_CLOSE, 0},
+      {"Alt+F4", WM_SYSKEYDOWN, VK_F4, 1 | (LPARAM{1} << 29)},
+      {"the thread's quit", WM_QUIT, 0, 0},
   };
+  constexpr int kPresses = 300;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    // The click before it comes first.
-    PostMessageW(window(), WM_LBUTTONDOWN, 0, MAKELPARAM(5, 5));
+    for (int i = 0; i < kPresses; ++i)
+      PostMessageW(window(), WM_LBUTTONDOWN, 0, MAKELPARAM(i % 800, 5));
     if (c.message == WM_QUIT) {
       PostQuitMessage(0);
     } else {
-      PostMessageW(window(), c.message, c.wparam, 0);
+      PostMessageW(window(), c.message, c.wparam, c.lparam);
     }
     std::optional<Event> event = NextInput();
     ASSERT_TRUE(event.has_value());
-    EXPECT_EQ(event->kind, EventKind::MouseDown);
-    event = NextInput();
-    ASSERT_TRUE(event.has_value());
     EXPECT_EQ(event->kind, EventKind::Quit);
-    // The window stays until the game lets it go.
+    // Alt+F4 reaches the game as a key too, with the quit it became.
+    if (c.message == WM_SYSKEYDOWN) {
+      event = NextInput();
+      ASSERT_TRUE(event.has_value());
+      EXPECT_EQ(event->key, VK_F4);
+    }
+    // The window stays until the game lets it go, and the presses are all still there.
     EXPECT_TRUE(IsWindow(window()));
+    for (int i = 0; i < kPresses; ++i) {
+      event = NextInput();
+      ASSERT_TRUE(event.has_value()) << i;
+      ASSERT_EQ(event->kind, EventKind::MouseDown) << i;
+      ASSERT_EQ(event->x, i % 800);
+    }
+    EXPECT_FALSE(NextInput().has_value());
   }
   // A session that does not end is no request to end.
   PostMessageW(window(), WM_ENDSESSION, FALSE, 0);
   EXPECT_FALSE(NextInput().has_value());
 }
 
-TEST_F(WinHostTest, AltF4Quits) {
-  Open(WindowMode::FullScreen);
-  BYTE state[256] = {};
-  state[VK_MENU] = 0x80;
-  SetKeyboardState(state);
-  PostMessageW(window(), WM_SYSKEYDOWN, VK_F4, 1 | (LPARAM{1} << 29));
-  std::optional<Event> event = NextInput();
-  ASSERT_TRUE(event.has_value());
-  EXPECT_EQ(event->kind, EventKind::KeyDown);
-  EXPECT_EQ(event->key, VK_F4);
-  event = NextInput();
-  ASSERT_TRUE(event.has_value());
-  EXPECT_EQ(event->kind, EventKind::Quit);
-  BYTE none[256] = {};
-  SetKeyboardState(none);
+// Escape comes before the presses waiting before it, but after the keys before it; everything
+// else keeps its order.
+TEST_F(WinHostTest, EscapeGoesBeforeThePressesWaitingButNotBeforeKeys) {
+  Open(WindowMode::Window);
+  const struct {
+    const char* posted;  // p: a press at (n, 5); a: the key A; e: Escape
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"p1 p2 p3 e", {"k27", "p1", "p2", "p3"}},
+      {"p1 a p2 e p3", {"p1", "k65", "k27", "p2", "p3"}},
+      {"p1 a p2 a", {"p1", "k65", "p2", "k65"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.posted);
+    std::istringstream posted(c.posted);
+    std::string item;
+    while (posted >> item) {
+      if (item[0] == 'p') {
+        PostMessageW(window(), WM_LBUTTONDOWN, 0, MAKELPARAM(std::stoi(item.substr(1)), 5));
+      } else {
+        PostMessageW(window(), WM_KEYDOWN, item == "a" ? 'A' : VK_ESCAPE, 1);
+      }
+    }
+    std::vector<std::string> got;
+    while (const std::optional<Event> event = NextInput()) {
+      got.push_back(event->kind == EventKind::MouseDown ? "p" + std::to_string(event->x)
+                                                        : "k" + std::to_string(event->key));
+    }
+    EXPECT_EQ(got, c.expected);
+  }
 }
 
 TEST_F(WinHostTest, TheFrameShowsPixelForPixelInAWindowOfItsSize) {

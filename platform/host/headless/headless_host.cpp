@@ -69,9 +69,7 @@ std::optional<Event> HeadlessHost::WaitEvent(std::int64_t timeout_ms) {
     const Timed& next = events_.front();
     if (timeout_ms < 0 || next.at_ms <= now_ms_ + timeout_ms) {
       now_ms_ = std::max(now_ms_, next.at_ms);
-      Event event = next.event;
-      events_.pop_front();
-      return event;
+      return TakeNext();
     }
   }
   if (timeout_ms < 0) {
@@ -83,6 +81,25 @@ std::optional<Event> HeadlessHost::WaitEvent(std::int64_t timeout_ms) {
   }
   now_ms_ += timeout_ms;
   return std::nullopt;
+}
+
+Event HeadlessHost::TakeNext() {
+  // Of the events that have arrived by now: a request to end first, then an Escape that no other
+  // key waits before, then the oldest.
+  const auto arrived = std::find_if(events_.begin(), events_.end(),
+                                    [this](const Timed& timed) { return timed.at_ms > now_ms_; });
+  auto chosen = std::find_if(events_.begin(), arrived, [](const Timed& timed) {
+    return timed.event.kind == EventKind::Quit;
+  });
+  if (chosen == arrived) {
+    chosen = std::find_if(events_.begin(), arrived, [](const Timed& timed) {
+      return timed.event.kind == EventKind::KeyDown;
+    });
+    if (chosen == arrived || chosen->event.key != kEscapeKey) chosen = events_.begin();
+  }
+  const Event event = chosen->event;
+  events_.erase(chosen);
+  return event;
 }
 
 void HeadlessHost::SleepMs(std::int64_t ms) {

@@ -56,7 +56,8 @@ class HeadlessHost : public Host {
 
   // --- events ---
   // Queues an event to arrive at the virtual time at_ms (now when negative). Events arrive in time
-  // order, and in the order they were posted when their times are equal.
+  // order, and in the order they were posted when their times are equal; of the events that have
+  // arrived and wait, a quit request and an Escape are taken first, as the Host promises.
   void Post(const Event& event, std::int64_t at_ms = -1);
   void PostMouseDown(int x, int y, MouseButton button = MouseButton::Left, std::int64_t at_ms = -1);
   void PostKey(std::uint16_t key, std::int64_t at_ms = -1);
@@ -119,6 +120,11 @@ class HeadlessHost : public Host {
     Event event;
   };
   static constexpr std::size_t kOps = static_cast<std::size_t>(DisplayOp::kCount);
+  static constexpr std::uint16_t kEscapeKey = 27;
+
+  // Takes the next of the events that have arrived (at least the first one has), in the order
+  // WaitEvent promises.
+  Event TakeNext();
 
   bool window_created_ = false;
   std::int64_t now_ms_ = 0;

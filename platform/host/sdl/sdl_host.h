@@ -18,6 +18,7 @@
 #include "platform/host/machine.h"
 
 struct SDL_Window;
+union SDL_Event;
 
 namespace host {
 
@@ -48,6 +49,15 @@ class SdlHost : public Host {
   std::int32_t DisplayResult(DisplayOp op) override;
 
  private:
+  // The next event; with overtaking, in the order WaitEvent promises (a request to end, then an
+  // Escape, before what waits before them), else strictly in the order the events came.
+  std::optional<Event> NextEvent(std::int64_t timeout_ms, bool overtaking);
+  // The request to end or the Escape that goes before everything else waiting, if there is one
+  // (SDL's queue must have been pumped).
+  std::optional<Event> TakeOvertaking();
+  Event TakePending(std::deque<Event>::iterator which);
+  // The game's event for one of SDL's, if it is one the game hears of.
+  std::optional<Event> Translate(const SDL_Event& sdl);
   bool OpenAudio();
   // Makes the window, hidden until CreateWindow shows it.
   bool MakeWindow(std::string* error);
@@ -110,12 +120,14 @@ inline Event MakeEvent(EventKind kind) {
 // The code of a key that Windows knows by no code of its own: no letter, digit or key the game
 // acts on.
 constexpr std::uint16_t kNoVirtualKey = 0xFF;
+constexpr std::uint16_t kEscapeKey = 0x1B;
 // The Windows virtual-key code of a key, from SDL's key symbol (what it types on the layout in
 // use) and its scancode (its place on the keyboard). Never 0: every key has a code.
 std::uint16_t VirtualKeyFromSdl(std::int32_t sdl_keycode, std::int32_t sdl_scancode = 0);
 
-// On an X server: lets go the error of a wake-up message that SDL sent to a window just before it
-// went (sdl_x11.cpp), which would otherwise end the program as it closes.
+// Lets go the X error of a wake-up message that SDL sent to a window just before it went
+// (sdl_x11.cpp), which would otherwise end the program. Installed before SDL starts, so that it
+// stays in force until SDL has closed its connections to the X server.
 void TolerateLateWakeUps();
 // On an X server: asks for the window to be mapped (shown) and returns at once, where
 // SDL_ShowWindow would wait until the window manager has mapped it. SDL_ShowWindow afterwards

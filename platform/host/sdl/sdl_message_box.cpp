@@ -156,7 +156,7 @@ void SdlHost::ShowOwnMessageBox(const std::string& text, const std::string& capt
       if (loop != nullptr && loop->Ending()) break;
       // Events waiting for the main window from before the box (its first paint) go on first.
       if (!pending_.empty()) {
-        const std::optional<Event> event = WaitEvent(0);
+        const std::optional<Event> event = NextEvent(0, false);
         if (event && event->kind == EventKind::Paint && loop != nullptr) loop->PaintMainWindow();
         if (event && event->kind == EventKind::Quit) quit();
         continue;
@@ -206,7 +206,7 @@ void SdlHost::ShowOwnMessageBox(const std::string& text, const std::string& capt
         } else {
           // Everything else of the game's window as the message loop would see it: its paints
           // go to the application; presses and keys go nowhere, the box is modal.
-          const std::optional<Event> translated = WaitEvent(0);
+          const std::optional<Event> translated = NextEvent(0, false);
           if (translated && translated->kind == EventKind::Paint && loop != nullptr) {
             loop->PaintMainWindow();
           }

@@ -13,11 +13,19 @@ namespace {
 
 XErrorHandler previous_handler = nullptr;
 
-// SDL wakes its waiting event loop with a message to the window, sent over a second connection
-// to the X server. One sent while the window goes away on the main connection can reach the
-// server after the window is gone; Xlib's default handler would end the program for it, with
-// status 1, on its way out after ENDE. Such a message has nobody left to wake: it is let go.
-// Every other error goes to the handler that was there before.
+// SDL wakes its waiting event loop with a message to its newest window (a message box while one
+// is open), sent over a second connection to the X server whenever an event is added while the
+// loop waits: by another thread, and by the loop itself as it turns the X event that woke it into
+// SDL's. When that window goes right after (the key that woke the loop closed the box, or ended
+// the game), the message can reach the server after the window is gone, since the server serves
+// the two connections in no set order; the error comes back on the second connection at its next
+// use, or when SDL closes it as it ends. Xlib's default handler would print it and end the
+// program with status 1. Such a message has nobody left to wake: it is let go. Every other error
+// goes to the handler that was there before.
+//
+// The handler is installed before SDL starts: SDL puts its own in front of it (and hands on to
+// it), and when it ends it puts back the one it found, ours, before it closes the second
+// connection, where an error still on its way would otherwise meet Xlib's default handler.
 int OnXError(Display* display, XErrorEvent* error) {
   if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
   return previous_handler != nullptr ? previous_handler(display, error) : 0;

@@ -434,14 +434,76 @@ void WinHost::Present(const std::uint32_t* xrgb) {
   if (!drawn_) loss_.Lose(IsWindowVisible(window_) && !IsIconic(window_));
 }
 
+std::optional<Event> WinHost::TakeOvertaking() {
+  if (window_ != nullptr) {
+    MSG message;
+    // The requests to end that wait in the queue, wherever they are: Ctrl+C on the console, the
+    // thread's quit, a close posted to the window (the window manager's close button comes so
+    // under Wine), the session's end. Messages sent to the window are handled by any look at the
+    // queue; a request to end among them is in pending_ now.
+    if (PeekMessageW(&message, window_, kQuitMessage, kQuitMessage, PM_REMOVE) ||
+        PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+      QuitRequested();
+    }
+    for (const UINT kind : {UINT{WM_CLOSE}, UINT{WM_ENDSESSION}}) {
+      if (PeekMessageW(&message, window_, kind, kind, PM_REMOVE)) DispatchMessageW(&message);
+    }
+    // Alt+F4, which the default handling makes the window menu's close, and that close (the
+    // taskbar's too): each only as the first of its kind, so that nothing of its kind is
+    // overtaken.
+    if (PeekMessageW(&message, window_, WM_SYSKEYDOWN, WM_SYSKEYDOWN, PM_NOREMOVE) &&
+        message.wParam == VK_F4 && (message.lParam & (LPARAM{1} << 29)) != 0) {
+      PeekMessageW(&message, window_, WM_SYSKEYDOWN, WM_SYSKEYDOWN, PM_REMOVE);
+      DispatchMessageW(&message);
+    }
+    if (PeekMessageW(&message, window_, WM_SYSCOMMAND, WM_SYSCOMMAND, PM_NOREMOVE) &&
+        (message.wParam & 0xFFF0) == SC_CLOSE) {
+      PeekMessageW(&message, window_, WM_SYSCOMMAND, WM_SYSCOMMAND, PM_REMOVE);
+      DispatchMessageW(&message);
+    }
+  }
+  const auto quit = std::find_if(pending_.begin(), pending_.end(),
+                                 [](const Event& event) { return event.kind == EventKind::Quit; });
+  if (quit != pending_.end()) {
+    pending_.erase(quit);
+    Event event;
+    event.kind = EventKind::Quit;
+    return event;
+  }
+  if (window_ == nullptr) return std::nullopt;
+  // Escape, when no other key waits before it: the first key waiting.
+  const auto first_key = std::find_if(pending_.begin(), pending_.end(), [](const Event& event) {
+    return event.kind == EventKind::KeyDown;
+  });
+  if (first_key != pending_.end()) {
+    if (first_key->key != VK_ESCAPE) return std::nullopt;
+    const Event event = *first_key;
+    pending_.erase(first_key);
+    return event;
+  }
+  MSG message;
+  if (PeekMessageW(&message, window_, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE) &&
+      message.wParam == VK_ESCAPE &&
+      PeekMessageW(&message, window_, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE)) {
+    const std::size_t before = pending_.size();
+    DispatchMessageW(&message);
+    if (pending_.size() > before) {
+      const Event event = pending_.back();
+      pending_.pop_back();
+      return event;
+    }
+  }
+  return std::nullopt;
+}
+
 std::optional<Event> WinHost::WaitEvent(std::int64_t timeout_ms) {
   const auto next = [this] {
     Event event = pending_.front();
     pending_.pop_front();
     return event;
   };
-  if (!pending_.empty()) return next();
   if (window_ == nullptr) {
+    if (!pending_.empty()) return next();
     if (timeout_ms < 0) {
       Event event;
       event.kind = EventKind::Quit;
@@ -452,6 +514,8 @@ std::optional<Event> WinHost::WaitEvent(std::int64_t timeout_ms) {
   }
   const std::int64_t deadline = timeout_ms < 0 ? -1 : NowMs() + timeout_ms;
   for (;;) {
+    if (std::optional<Event> first = TakeOvertaking()) return first;
+    if (!pending_.empty()) return next();
     // One message at a time, until one of them made an event: the rest stay in the system's
     // queue in their order.
     MSG message;
@@ -462,7 +526,7 @@ std::optional<Event> WinHost::WaitEvent(std::int64_t timeout_ms) {
       }
       DispatchMessageW(&message);
     }
-    if (!pending_.empty()) return next();
+    if (!pending_.empty()) continue;  // what overtakes it is looked for first
     DWORD wait = INFINITE;
     if (deadline >= 0) {
       const std::int64_t left = deadline - NowMs();

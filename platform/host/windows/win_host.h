@@ -70,6 +70,9 @@ class WinHost : public Host {
   Event PressAt(int x, int y, MouseButton button) const;
   // The program was asked to end (closing the window, the session ending, Ctrl+C).
   void QuitRequested();
+  // The request to end or the Escape that goes before everything else waiting, as WaitEvent
+  // promises, if there is one.
+  std::optional<Event> TakeOvertaking();
 
   // The Win32 timer that keeps the application's timers ticking behind a message box.
   static constexpr std::uintptr_t kBoxTickTimer = 1;

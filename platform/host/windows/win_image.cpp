@@ -3,11 +3,12 @@
 //
 // WIC decodes what it is given as well as it can: it pads a JPEG whose data ends early, and sizes
 // a BMP from its header alone. The game must refuse such files rather than show half a picture,
-// so every file is checked before WIC sees it: a BMP by bmp_check.h, a JPEG by a walk over its
-// markers (JpegStructure below). Then the decoder of the file's own format (never one guessed
-// from the bytes, so a JPEG named .bmp stays refused) reads the frame, whose size is checked
-// against the limits before any pixel is decoded, and a format converter delivers 32-bit BGR,
-// which in memory is the 0x00RRGGBB word of host::Image.
+// so every file is checked before WIC sees it: a BMP by bmp_check.h, a JPEG by the count of its
+// scans that every host makes (jpeg_scans.h) and a walk over its markers (JpegStructure below).
+// Then the decoder of the file's own format (never one guessed from the bytes, so a JPEG named
+// .bmp stays refused) reads the frame, whose size is checked against the limits before any pixel
+// is decoded, and a format converter delivers 32-bit BGR, which in memory is the 0x00RRGGBB word
+// of host::Image.
 
 #include <windows.h>
 // After windows.h, which they need.
@@ -27,6 +28,7 @@
 
 #include "platform/host/bmp_check.h"
 #include "platform/host/image.h"
+#include "platform/host/jpeg_scans.h"
 
 namespace host {
 namespace {
@@ -412,6 +414,7 @@ std::optional<Image> DecodeBmp(std::span<const std::uint8_t> data, std::string* 
 
 std::optional<Image> DecodeJpeg(std::span<const std::uint8_t> data, std::string* error) {
   if (data.empty()) return Fail(error, "empty JPEG file");
+  if (HasTooManyJpegScans(data)) return Fail(error, "JPEG file with too many scans");
   if (const char* why = JpegStructure(data)) return Fail(error, why);
   return DecodeWith(GUID_ContainerFormatJpeg, data, kMaxImagePixels, "JPEG", error);
 }
