@@ -158,6 +158,9 @@ void TForm1::FormClose(TObject*, TCloseAction&) {
 }
 
 void TForm1::FormDestroy(TObject*) {
+  // The program may also end without the window being closed (the display failed during name
+  // entry): a name being typed is kept then too.
+  EndNameEntry();
   if (DirectDraw != nullptr) ReleaseDisplay();
   delete CardBackPicture;
   CardBackPicture = nullptr;

@@ -240,6 +240,22 @@ TEST_F(NameEntryTest, TypedNameIsKeptWhenTheProgramIsAskedToEnd) {
   }
 }
 
+TEST_F(NameEntryTest, TypedNameIsKeptWhenTheDisplayFailsDuringTheEntry) {
+  WinRound();
+  for (WORD key : {WORD{'A'}, WORD{'N'}, WORD{'N'}, WORD{'A'}})
+    machine.PostKey(key);
+  Application->RunFor(100);
+  ASSERT_EQ(Entry(), "ANNA");
+  // A paint whose display setup fails ends the program without closing the window.
+  machine.InjectDisplayResult(host::DisplayOp::SetDisplayMode, DDERR_INVALIDMODE);
+  machine.PostPaint();
+  Application->RunFor(100);
+  ASSERT_TRUE(Application->Terminated());
+  Application->DestroyForms();
+  form = nullptr;
+  EXPECT_EQ(SavedName(), "ANNA");
+}
+
 TEST_F(NameEntryTest, EscapeQuitsDuringARoundWithoutSaving) {
   PressStart();
   const auto before = dir.Read("liste.dat");
