@@ -16,14 +16,16 @@ bool CurrentDirectory(std::string* path) {
     if (length == 0) return false;
     if (length < buffer.size()) {
       buffer.resize(length);
-      // The game's text is the ANSI code page's: a character it lacks becomes "?". The name is
-      // only ever used to build paths that NativePath leads back to the folder itself.
+      // The game's text is the ANSI code page's: a character it lacks becomes "?" (not a
+      // look-alike, so that the name can never be another folder's: no file name holds "?").
+      // The name is only ever used to build paths that NativePath leads back to the folder.
       const int size = static_cast<int>(length);
-      const int needed =
-          WideCharToMultiByte(CP_ACP, 0, buffer.data(), size, nullptr, 0, nullptr, nullptr);
+      const int needed = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, buffer.data(), size,
+                                             nullptr, 0, nullptr, nullptr);
       if (needed <= 0) return false;
       path->assign(static_cast<std::size_t>(needed), '\0');
-      WideCharToMultiByte(CP_ACP, 0, buffer.data(), size, path->data(), needed, nullptr, nullptr);
+      WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, buffer.data(), size, path->data(), needed,
+                          nullptr, nullptr);
       return true;
     }
     buffer.resize(length);  // the size needed, the NUL included
