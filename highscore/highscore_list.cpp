@@ -21,7 +21,9 @@ void THighscoreList::Load() {
   NewRank = 0;
   DefaultEntries(Names, Times);
   ReadFile();
+  starting_ = true;
   Sort();
+  starting_ = false;
 }
 
 void THighscoreList::Sort() {

@@ -26,9 +26,12 @@ class THighscoreList {
   void SetName(const AnsiString& text);
   // Writes the list to "liste.dat" and hides the file. When another game saved the file since
   // this one last read or wrote it, the entries this game added meanwhile are placed into the
-  // list the file holds now, and that list is written. A file that exists but cannot be read is
-  // never replaced. Nothing is shown to the player; a save that fails says so in one line on
-  // standard error and leaves the file as it was.
+  // list the file holds now, and that list is written. A file that exists but cannot be read, or
+  // that is another user's symbolic link, is never replaced. A file that did not read cleanly is
+  // kept beside it first ("liste.dat.beschaedigt-" and the time), or, when it cannot be, not
+  // replaced. Nothing is shown to the player; a save that fails says so in one line on standard
+  // error and leaves the file as it was. The save at start (from Sort, within Load) does not
+  // write when another program held the file's lock for longer than a moment.
   void Save();
   // Paints the title and the ten rows over the frame being composed.
   void DrawTable(TCanvas* canvas);
@@ -36,7 +39,8 @@ class THighscoreList {
  private:
   // The default entries: "- Leer -" with 140 to 149 seconds.
   static void DefaultEntries(char (&names)[10][10], int (&times)[10]);
-  // Reads "liste.dat" over the entries, when it can be read.
+  // Reads "liste.dat" over the entries, when it can be read, and removes what saves that never
+  // finished left beside it.
   void ReadFile();
   // Puts the entries in ascending order of time, as Sort does, without saving.
   void SortEntries();
@@ -48,4 +52,8 @@ class THighscoreList {
   // The entries as the file held them when this game last read or wrote it.
   char FileNames[10][10];
   int FileTimes[10];
+  // True while Load sorts and saves the list at start.
+  bool starting_ = false;
+  // True when another program held the file's lock while the list was read at start.
+  bool start_lock_busy_ = false;
 };

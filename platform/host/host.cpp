@@ -20,6 +20,10 @@ Host& Current() {
   return *g_current;
 }
 
+bool Installed() {
+  return g_current != nullptr;
+}
+
 Host* Install(Host* host) {
   Host* previous = g_current;
   g_current = host;

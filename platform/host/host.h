@@ -98,8 +98,9 @@ class Host {
   // Wall-clock seconds since the start of 1970.
   virtual std::int64_t WallSeconds() = 0;
 
-  // Starts playing a WAV file and returns at once, stopping whatever played before. False when
-  // the file cannot be read or there is no sound device; then nothing is heard.
+  // Starts playing a WAV file (path as the layer names files for the system, win::NativePath)
+  // and returns at once, stopping whatever played before. False when the file cannot be read or
+  // there is no sound device; then nothing is heard.
   virtual bool PlaySound(const std::string& path) = 0;
   // Stops a sound that is playing.
   virtual void StopSound() = 0;
@@ -122,5 +123,8 @@ class Host {
 Host& Current();
 // Installs host as the current one and returns the previous one (may be null).
 Host* Install(Host* host);
+// Whether a host is installed: not yet while the program's statics are made (the top-ten list is
+// read then).
+bool Installed();
 
 }  // namespace host

@@ -1,18 +1,30 @@
-// The game's data files on POSIX file systems (Linux).
+// The game's data files on POSIX file systems (Linux, and the browser's emulation of one).
+//
+// Every name is looked up relative to a folder descriptor (the current folder's, or one opened on
+// the way through a link) with the *at calls, so that no path is ever longer than the names in it,
+// and a file of the list is only ever opened as itself, never through a link it did not check.
 
-#include "platform/store/store.h"
-
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if !defined(__EMSCRIPTEN__)
+#include <sys/xattr.h>
+#endif
+
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
+
+#include "platform/store/names.h"
+#include "platform/store/store.h"
 
 namespace store {
 namespace {
@@ -26,36 +38,192 @@ bool Fail(std::string* why, std::string reason) {
   return false;
 }
 
-// The folder that holds path ("." for a bare name).
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
+constexpr const char* kUntrustedReason =
+    "it is another user's symbolic link, which is not followed";
+
+// A folder that names are looked up in: the current folder, or one opened on the way to a file.
+class Folder {
+ public:
+  Folder() = default;
+  explicit Folder(int fd) : fd_(fd) {}
+  Folder(Folder&& other) noexcept : fd_(std::exchange(other.fd_, AT_FDCWD)) {}
+  Folder& operator=(Folder&& other) noexcept {
+    if (this != &other) {
+      Close();
+      fd_ = std::exchange(other.fd_, AT_FDCWD);
+    }
+    return *this;
+  }
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+  ~Folder() { Close(); }
+
+  int fd() const { return fd_; }
+
+ private:
+  void Close() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = AT_FDCWD;
+  }
+
+  int fd_ = AT_FDCWD;
+};
+
+// A descriptor that stands for a folder to look names up in. On Linux it needs no right to list
+// the folder, only to pass through it, as a path would.
+#if defined(O_PATH) && !defined(__EMSCRIPTEN__)
+constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+#else
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
+
+// Whether a symbolic link of this owner is followed to a file the game writes: the user's own,
+// and root's, which every user has to trust anyway.
+bool TrustedOwner(uid_t owner) {
+  return owner == geteuid() || owner == 0;
 }
 
-// The path that name finally leads to through symbolic links: name itself when it is no link,
-// the last link's target when that does not exist. False for a loop or a link that cannot be
-// read.
-bool FinalTarget(const std::string& name, std::string* target) {
-  std::string path = name;
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat info {};
-    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
-      *target = path;
+// Where a name leads: the folder that holds the file (or would hold it) and the file's own name
+// in it.
+struct Place {
+  Folder folder;
+  std::string leaf;
+  std::string path;  // the way there, for messages: the name, or the last link's target
+  int error = 0;     // why the folder could not be opened
+};
+
+enum class Resolved { kFound, kUntrusted, kLoop, kNoFolder };
+
+// Splits a path into its folder part (empty for a bare name) and its last name.
+void Split(const std::string& path, std::string* folder, std::string* leaf) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) {
+    folder->clear();
+    *leaf = path;
+    return;
+  }
+  *folder = slash == 0 ? "/" : path.substr(0, slash);
+  *leaf = path.substr(slash + 1);
+}
+
+// The folder part of path with its "/", for putting another name in front of: "" for a bare name.
+std::string FolderPrefix(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// What the link leaf in folder (info is its own status) says. Its size is taken as a hint only:
+// some systems (the browser's emulation) give a longer text than the size they report.
+bool ReadLink(const Folder& folder, const std::string& leaf, const struct stat& info,
+              std::string* target) {
+  std::size_t size = static_cast<std::size_t>(info.st_size > 255 ? info.st_size : 255) + 1;
+  for (; size <= (std::size_t{1} << 16); size *= 2) {
+    target->assign(size, '\0');
+    const ssize_t length = readlinkat(folder.fd(), leaf.c_str(), target->data(), target->size());
+    if (length <= 0) return false;
+    if (static_cast<std::size_t>(length) < size) {
+      target->resize(static_cast<std::size_t>(length));
       return true;
-    }
-    std::string link(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
-    const ssize_t length = readlink(path.c_str(), link.data(), link.size());
-    if (length <= 0 || static_cast<std::size_t>(length) >= link.size()) return false;
-    link.resize(static_cast<std::size_t>(length));
-    if (link[0] == '/' || path.find('/') == std::string::npos) {
-      path = link;
-    } else {
-      path = FolderOf(path) + "/" + link;
     }
   }
   return false;
+}
+
+// Follows name to the file it finally names: through every symbolic link (kAny), or only through
+// those of trusted owners (kTrusted). kFound also when there is no such file: then the place is
+// where it would be. A link is read and its target looked up from the link's own folder, one link
+// at a time, so that each one is checked before it is followed.
+Resolved Resolve(const std::string& name, Links links, Place* place) {
+  std::string folder_part;
+  std::string leaf;
+  Split(name, &folder_part, &leaf);
+  Folder folder;
+  if (!folder_part.empty()) {
+    const int fd = openat(AT_FDCWD, folder_part.c_str(), kFolderFlags);
+    if (fd < 0) {
+      place->error = errno;
+      return Resolved::kNoFolder;
+    }
+    folder = Folder(fd);
+  }
+  std::string path = name;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat info {};
+    if (fstatat(folder.fd(), leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISLNK(info.st_mode)) {
+      place->folder = std::move(folder);
+      place->leaf = std::move(leaf);
+      place->path = std::move(path);
+      return Resolved::kFound;
+    }
+    if (links == Links::kTrusted && !TrustedOwner(info.st_uid)) return Resolved::kUntrusted;
+    std::string target;
+    if (!ReadLink(folder, leaf, info, &target)) return Resolved::kLoop;
+    std::string target_folder;
+    Split(target, &target_folder, &leaf);
+    if (!target_folder.empty()) {
+      const int fd = openat(folder.fd(), target_folder.c_str(), kFolderFlags);
+      if (fd < 0) {
+        place->error = errno;
+        return Resolved::kNoFolder;
+      }
+      folder = Folder(fd);
+    }
+    path = target[0] == '/' ? target : FolderPrefix(path) + target;
+  }
+  return Resolved::kLoop;
+}
+
+// Opens the file that name leads to with flags (which must not create it). With kTrusted the file
+// is opened as itself, never through a link: a link that appears meanwhile is looked at again.
+// Returns -1 with errno set when it cannot; *untrusted tells when another user's link stopped it.
+int OpenFile(const std::string& name, Links links, int flags, bool* untrusted) {
+  *untrusted = false;
+  if (links == Links::kAny) return openat(AT_FDCWD, name.c_str(), flags);
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    Place place;
+    switch (Resolve(name, links, &place)) {
+      case Resolved::kFound:
+        break;
+      case Resolved::kUntrusted:
+        *untrusted = true;
+        errno = EACCES;
+        return -1;
+      case Resolved::kLoop:
+        errno = ELOOP;
+        return -1;
+      case Resolved::kNoFolder:
+        errno = place.error;
+        return -1;
+    }
+    const int fd = openat(place.folder.fd(), place.leaf.c_str(), flags | O_NOFOLLOW);
+    if (fd >= 0 || errno != ELOOP) return fd;
+  }
+  errno = ELOOP;
+  return -1;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether this process may write the file, by its effective rights as an open would check them.
+bool MayWrite(const Place& place) {
+#if defined(__EMSCRIPTEN__)
+  constexpr int kFlags = 0;  // one user only: the real and the effective one are the same
+#else
+  constexpr int kFlags = AT_EACCESS;
+#endif
+  return faccessat(place.folder.fd(), place.leaf.c_str(), W_OK, kFlags) == 0;
+}
+
+// An exclusive lock on an open file without waiting. True when it is this process's now; false
+// when another holds it or the system keeps no locks (errno tells).
+bool TryLock(int fd) {
+  for (;;) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno != EINTR) return false;
+  }
 }
 
 bool WriteAll(int fd, std::string_view bytes, off_t at) {
@@ -73,16 +241,28 @@ bool WriteAll(int fd, std::string_view bytes, off_t at) {
   return true;
 }
 
-// The permission bits a new file gets from this process: 0666 less the file mode mask.
+// The permission bits a new file gets from this process: 0666 less the file mode mask, yet
+// always readable and writable by its owner, who must read it back. (The browser's emulation
+// reports a mask of 0777.)
 mode_t NewFileMode() {
   const mode_t mask = umask(0);
   umask(mask);
-  return 0666 & ~mask;
+  return (0666 & ~mask) | S_IRUSR | S_IWUSR;
 }
 
-// Makes the rename durable too, so that the new contents survive a power failure.
-void SyncFolder(const std::string& folder) {
-  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+// Gives a new file the owner, group and permission bits of the one it stands in for, as far as
+// the system permits. The owner first: changing it may clear permission bits that are then set
+// again.
+void TakeOwnerAndMode(int fd, const struct stat& old, mode_t mode) {
+  if (fchown(fd, old.st_uid, old.st_gid) != 0) {
+    [[maybe_unused]] const int ignored = fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+  }
+  fchmod(fd, mode);
+}
+
+// Makes a rename or a new name in the folder durable too, so that it survives a power failure.
+void SyncFolder(const Folder& folder) {
+  const int fd = openat(folder.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd >= 0) {
     fsync(fd);
     close(fd);
@@ -92,8 +272,9 @@ void SyncFolder(const std::string& folder) {
 // Overwrites the file's contents where they are: for a folder that takes no new file, or a file
 // that cannot be renamed over. The new contents are written over the old ones before the file is
 // cut to their length, so that a full disk finds the room the old contents took.
-bool WriteInPlace(const std::string& target, std::string_view bytes, std::string* why) {
-  const int fd = open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+bool WriteInPlace(const Place& place, std::string_view bytes, std::string* why) {
+  const int fd =
+      openat(place.folder.fd(), place.leaf.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return Fail(why, Reason("cannot open it for writing", errno));
   struct stat info {};
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -109,13 +290,99 @@ bool WriteInPlace(const std::string& target, std::string_view bytes, std::string
   return true;
 }
 
+// Copies all of the file's contents (old describes it) into a new file beside it named as keep
+// says, made durable.
+bool KeepCopy(const Place& place, const struct stat& old, KeepOld* keep, std::string* why) {
+  const int source =
+      openat(place.folder.fd(), place.leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (source < 0) return Fail(why, Reason("cannot keep a copy of it", errno));
+  std::string name;
+  int copy = -1;
+  for (int attempt = 1; attempt <= 100 && copy < 0; ++attempt) {
+    name = names::Kept(place.leaf, keep->label, keep->seconds, attempt);
+    copy = openat(place.folder.fd(), name.c_str(),
+                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (copy < 0 && errno != EEXIST) break;
+  }
+  if (copy < 0) {
+    const int error = errno;
+    close(source);
+    return Fail(why, Reason("cannot keep a copy of it", error));
+  }
+  // The player's to read, like the file itself.
+  TakeOwnerAndMode(copy, old, (old.st_mode & 0777) | S_IRUSR | S_IWUSR);
+  bool copied = true;
+  off_t at = 0;
+  char chunk[65536];
+  for (;;) {
+    const ssize_t got = read(source, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      copied = false;
+      break;
+    }
+    if (got == 0) break;
+    if (!WriteAll(copy, std::string_view(chunk, static_cast<std::size_t>(got)), at)) {
+      copied = false;
+      break;
+    }
+    at += got;
+  }
+  copied = copied && fsync(copy) == 0;
+  const int error = errno;
+  copied = close(copy) == 0 && copied;
+  close(source);
+  if (!copied) {
+    unlinkat(place.folder.fd(), name.c_str(), 0);
+    return Fail(why, Reason("cannot keep a copy of it", error));
+  }
+  SyncFolder(place.folder);
+  keep->kept = FolderPrefix(place.path) + name;
+  return true;
+}
+
+// Removes one leftover of an unfinished save when it is a regular file of this user that no save
+// holds locked (a save keeps its new file locked until it has renamed it).
+bool RemoveLeftover(const Folder& folder, const std::string& name) {
+  struct stat seen {};
+  if (fstatat(folder.fd(), name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !S_ISREG(seen.st_mode) || seen.st_uid != geteuid()) {
+    return false;
+  }
+  const int fd = openat(folder.fd(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat opened {};
+  struct stat now {};
+  const bool stale = fstat(fd, &opened) == 0 && SameFile(opened, seen) && TryLock(fd) &&
+                     fstatat(folder.fd(), name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+                     SameFile(now, seen);
+  const bool removed = stale && unlinkat(folder.fd(), name.c_str(), 0) == 0;
+  close(fd);
+  return removed;
+}
+
+constexpr std::uint32_t kDirectory = 0x10;
+constexpr std::uint32_t kNormal = 0x80;
+constexpr std::uint32_t kInvalid = 0xFFFFFFFF;
+
+#if !defined(__EMSCRIPTEN__)
+// Where Samba and Wine keep the DOS attributes of a file on Linux file systems.
+constexpr const char* kDosAttributes = "user.DOSATTRIB";
+// The attributes that have a meaning to store (read-only, hidden, system, archive); the others
+// (directory, normal) follow the file.
+constexpr std::uint32_t kStoredAttributes = 0x1 | 0x2 | 0x4 | 0x20;
+#endif
+
 }  // namespace
 
-Reader::Reader(const std::string& name) {
+Reader::Reader(const std::string& name, Links links) {
   // Non-blocking, so that opening a pipe never waits for a writer.
-  const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  bool untrusted = false;
+  const int fd = OpenFile(name, links, O_RDONLY | O_CLOEXEC | O_NONBLOCK, &untrusted);
   if (fd < 0) {
-    outcome_ = errno == ENOENT ? Outcome::kMissing : Outcome::kUnreadable;
+    outcome_ = untrusted         ? Outcome::kUntrustedLink
+               : errno == ENOENT ? Outcome::kMissing
+                                 : Outcome::kUnreadable;
     return;
   }
   struct stat info {};
@@ -145,7 +412,10 @@ Lock::Lock(const std::string& name, int wait_ms) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
   // A few rounds at most: each one means another instance replaced the file meanwhile.
   for (int round = 0; round < 16; ++round) {
-    const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    Place place;
+    if (Resolve(name, Links::kTrusted, &place) != Resolved::kFound) return;
+    const int fd = openat(place.folder.fd(), place.leaf.c_str(),
+                          O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
     if (fd < 0) return;
     struct stat locked {};
     if (fstat(fd, &locked) != 0 || !S_ISREG(locked.st_mode)) {
@@ -154,12 +424,15 @@ Lock::Lock(const std::string& name, int wait_ms) {
     }
     bool got = false;
     for (;;) {
-      if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      if (TryLock(fd)) {
         got = true;
         break;
       }
-      if (errno == EINTR) continue;
-      if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) break;
+      if (errno != EWOULDBLOCK) break;
+      if (std::chrono::steady_clock::now() >= deadline) {
+        busy_ = true;
+        break;
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     if (!got) {
@@ -168,8 +441,8 @@ Lock::Lock(const std::string& name, int wait_ms) {
     }
     // The holder before may have replaced the file by a new one: then that one is locked.
     struct stat now {};
-    if (stat(name.c_str(), &now) == 0 && now.st_dev == locked.st_dev &&
-        now.st_ino == locked.st_ino) {
+    if (fstatat(place.folder.fd(), place.leaf.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+        SameFile(now, locked)) {
       handle_ = fd;
       return;
     }
@@ -181,55 +454,143 @@ Lock::~Lock() {
   if (handle_ >= 0) close(static_cast<int>(handle_));  // closing releases the lock
 }
 
-bool Replace(const std::string& name, std::string_view bytes, std::string* why) {
-  std::string target;
-  if (!FinalTarget(name, &target)) return Fail(why, "its symbolic links lead nowhere");
+bool Replace(const std::string& name, std::string_view bytes, std::string* why, KeepOld* keep) {
+  Place place;
+  switch (Resolve(name, Links::kTrusted, &place)) {
+    case Resolved::kFound:
+      break;
+    case Resolved::kUntrusted:
+      return Fail(why, kUntrustedReason);
+    case Resolved::kLoop:
+      return Fail(why, "its symbolic links lead nowhere");
+    case Resolved::kNoFolder:
+      return Fail(why, Reason("cannot create it", place.error));
+  }
   struct stat old {};
-  const bool exists = stat(target.c_str(), &old) == 0;
+  const bool exists =
+      fstatat(place.folder.fd(), place.leaf.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
   if (exists) {
     if (!S_ISREG(old.st_mode)) return Fail(why, "not a regular file");
     // What this process could not overwrite is not replaced behind its owner's back either.
-    if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
-      return Fail(why, Reason("cannot write it", errno));
-    }
+    if (!MayWrite(place)) return Fail(why, Reason("cannot write it", errno));
+    if (keep != nullptr && !KeepCopy(place, old, keep, why)) return false;
     // A file of several names (hard links) keeps them all only when it is written in place.
-    if (old.st_nlink > 1) return WriteInPlace(target, bytes, why);
+    if (old.st_nlink > 1) return WriteInPlace(place, bytes, why);
   }
 
-  const std::string folder = FolderOf(target);
-  std::string temporary = target + ".XXXXXX";
-  // mkostemp creates the file exclusively: never through a link, never a file that exists.
-  const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+  // The new file is created exclusively: never through a link, never a file that exists.
+  std::string temporary;
+  int fd = -1;
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    temporary = names::Temporary(place.leaf);
+    fd = openat(place.folder.fd(), temporary.c_str(),
+                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0 || errno != EEXIST) break;
+  }
   if (fd < 0) {
     const int error = errno;
     if (!exists) return Fail(why, Reason("cannot create it", error));
-    return WriteInPlace(target, bytes, why);
+    return WriteInPlace(place, bytes, why);
   }
+  // Locked until it has its final name, so that a game starting meanwhile never takes it for the
+  // leftover of a save that did not finish.
+  TryLock(fd);
   if (exists) {
-    // The owner first: changing it may clear permission bits that are then set again.
-    if (fchown(fd, old.st_uid, old.st_gid) != 0) {
-      [[maybe_unused]] const int ignored = fchown(fd, static_cast<uid_t>(-1), old.st_gid);
-    }
-    fchmod(fd, old.st_mode & 0777);
+    TakeOwnerAndMode(fd, old, old.st_mode & 0777);
   } else {
     fchmod(fd, NewFileMode());
   }
   const bool written = WriteAll(fd, bytes, 0) && fsync(fd) == 0;
-  const int write_error = errno;
-  const bool closed = close(fd) == 0;
-  if (!written || !closed) {
-    const int error = !written ? write_error : errno;
-    unlink(temporary.c_str());
+  if (!written) {
+    const int error = errno;
+    unlinkat(place.folder.fd(), temporary.c_str(), 0);
+    close(fd);
     return Fail(why, Reason("cannot write it", error));
   }
-  if (rename(temporary.c_str(), target.c_str()) != 0) {
+  if (renameat(place.folder.fd(), temporary.c_str(), place.folder.fd(), place.leaf.c_str()) != 0) {
     const int error = errno;
-    unlink(temporary.c_str());
+    unlinkat(place.folder.fd(), temporary.c_str(), 0);
+    close(fd);
     if (!exists) return Fail(why, Reason("cannot create it", error));
-    return WriteInPlace(target, bytes, why);
+    return WriteInPlace(place, bytes, why);
   }
-  SyncFolder(folder);
+  close(fd);
+  SyncFolder(place.folder);
   return true;
+}
+
+std::vector<std::string> RemoveLeftovers(const std::string& name) {
+  std::vector<std::string> removed;
+  Place place;
+  if (Resolve(name, Links::kTrusted, &place) != Resolved::kFound) return removed;
+  const int listing = openat(place.folder.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return removed;
+  DIR* folder = fdopendir(listing);
+  if (folder == nullptr) {
+    close(listing);
+    return removed;
+  }
+  std::vector<std::string> candidates;
+  while (const dirent* entry = readdir(folder)) {
+    if (names::IsTemporary(entry->d_name, place.leaf)) candidates.emplace_back(entry->d_name);
+  }
+  closedir(folder);
+  for (const std::string& candidate : candidates) {
+    if (RemoveLeftover(place.folder, candidate)) {
+      removed.push_back(FolderPrefix(place.path) + candidate);
+    }
+  }
+  return removed;
+}
+
+std::uint32_t ReadAttributes(const std::string& name) {
+  struct stat info {};
+  if (fstatat(AT_FDCWD, name.c_str(), &info, 0) != 0) return kInvalid;
+  std::uint32_t attributes = 0;
+#if !defined(__EMSCRIPTEN__)
+  char text[32] = {};
+  const ssize_t length = getxattr(name.c_str(), kDosAttributes, text, sizeof text - 1);
+  if (length > 0) {
+    text[length] = '\0';
+    attributes = static_cast<std::uint32_t>(std::strtoul(text, nullptr, 16)) & kStoredAttributes;
+  }
+#endif
+  if (S_ISDIR(info.st_mode)) attributes |= kDirectory;
+  return attributes == 0 ? kNormal : attributes;
+}
+
+bool WriteAttributes(const std::string& name, std::uint32_t attributes) {
+#if defined(__EMSCRIPTEN__)
+  // No extended attributes here: a file simply has no marks.
+  (void)name;
+  (void)attributes;
+  return false;
+#else
+  // Only regular files and folders are opened for their marks: opening a device may do
+  // something of its own.
+  Place place;
+  if (Resolve(name, Links::kTrusted, &place) != Resolved::kFound) return false;
+  struct stat info {};
+  if (fstatat(place.folder.fd(), place.leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !(S_ISREG(info.st_mode) || S_ISDIR(info.st_mode))) {
+    return false;
+  }
+  const int fd =
+      openat(place.folder.fd(), place.leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat opened {};
+  bool done = fstat(fd, &opened) == 0 && SameFile(opened, info);
+  const std::uint32_t stored = attributes & kStoredAttributes;
+  if (done && stored == 0) {
+    done = fremovexattr(fd, kDosAttributes) == 0 || errno == ENODATA;
+  } else if (done) {
+    char text[16];
+    const int length = std::snprintf(text, sizeof text, "0x%x", stored);
+    done = fsetxattr(fd, kDosAttributes, text, static_cast<std::size_t>(length), 0) == 0;
+  }
+  close(fd);
+  return done;
+#endif
 }
 
 }  // namespace store

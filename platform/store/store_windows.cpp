@@ -1,11 +1,16 @@
-// The game's data files on Windows file systems.
+// The game's data files on Windows file systems. Names come as UTF-8 and every call is the
+// system's wide-character one, so that a folder of any name works (the ANSI calls would turn a
+// character outside the code page into "?" and miss the folder).
 
 #include <windows.h>
 
+#include <aclapi.h>
+
 #include <cstdint>
-#include <random>
+#include <memory>
 #include <string>
 
+#include "platform/store/names.h"
 #include "platform/store/store.h"
 
 namespace store {
@@ -33,12 +38,37 @@ std::intptr_t FromHandle(HANDLE handle) {
   return reinterpret_cast<std::intptr_t>(handle);
 }
 
+// A name in the system's wide form. Text that is no UTF-8 gives the empty name, which names no
+// file.
+std::wstring Wide(const std::string& utf8) {
+  if (utf8.empty() || utf8.size() > (1u << 20)) return std::wstring();
+  const int size = static_cast<int>(utf8.size());
+  const int length =
+      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, nullptr, 0);
+  if (length <= 0) return std::wstring();
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, wide.data(), length);
+  if (wide.find(L'\0') != std::wstring::npos) return std::wstring();
+  return wide;
+}
+
+std::string Utf8(const std::wstring& wide) {
+  if (wide.empty()) return std::string();
+  const int size = static_cast<int>(wide.size());
+  const int length =
+      WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+  if (length <= 0) return std::string();
+  std::string utf8(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, utf8.data(), length, nullptr, nullptr);
+  return utf8;
+}
+
 // The system's own words for an error, without the line break and full stop at their end.
 std::string ErrorText(DWORD error) {
-  char text[256] = {};
-  const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                      nullptr, error, 0, text, sizeof text, nullptr);
-  std::string message(text, length);
+  wchar_t text[256] = {};
+  const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                      nullptr, error, 0, text, 256, nullptr);
+  std::string message = Utf8(std::wstring(text, length));
   while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
                               message.back() == '.' || message.back() == ' ')) {
     message.pop_back();
@@ -94,16 +124,20 @@ bool Identity(HANDLE file, BY_HANDLE_FILE_INFORMATION* info) {
   return GetFileInformationByHandle(file, info) != 0;
 }
 
-// Opens an existing file through symbolic links. Opening never waits: a pipe whose every
-// instance is busy fails at once, and the caller rejects whatever is not a disk file.
-HANDLE OpenExisting(const std::string& name, DWORD access) {
-  return CreateFileA(name.c_str(), access, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                     nullptr);
-}
-
 bool SameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
   return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
          a.nFileIndexLow == b.nFileIndexLow;
+}
+
+// Opens an existing file through symbolic links. Opening never waits: a pipe whose every
+// instance is busy fails at once, and the caller rejects whatever is not a disk file.
+HANDLE OpenExisting(const std::wstring& name, DWORD access) {
+  if (name.empty()) {
+    SetLastError(ERROR_INVALID_NAME);
+    return INVALID_HANDLE_VALUE;
+  }
+  return CreateFileW(name.c_str(), access, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                     nullptr);
 }
 
 bool WriteAll(HANDLE file, std::string_view bytes) {
@@ -122,23 +156,16 @@ bool WriteAll(HANDLE file, std::string_view bytes) {
   return true;
 }
 
-// A name beside target that no one can guess, for the new contents.
-std::string UnpredictableNameBeside(const std::string& target) {
-  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  static std::random_device device;
-  std::string name = target + ".";
-  for (int i = 0; i < 8; ++i)
-    name += kLetters[device() % (sizeof kLetters - 1)];
-  return name;
-}
-
-// The path that name finally leads to through symbolic links, for a file that exists: the
-// replacement goes beside the file itself and the links stay. Name itself when the system does
-// not tell.
-std::string FinalTarget(HANDLE file, const std::string& name) {
-  std::string path(MAX_PATH, '\0');
+// The path that an open file has, through symbolic links: the replacement goes beside the file
+// itself and the links stay. name itself when it is no link, or when the system does not tell.
+std::wstring FinalTarget(HANDLE file, const std::wstring& name) {
+  const DWORD attributes = GetFileAttributesW(name.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+    return name;
+  }
+  std::wstring path(MAX_PATH, L'\0');
   for (int attempt = 0; attempt < 2; ++attempt) {
-    const DWORD length = GetFinalPathNameByHandleA(
+    const DWORD length = GetFinalPathNameByHandleW(
         file, path.data(), static_cast<DWORD>(path.size()), FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
     if (length == 0) return name;
     if (length < path.size()) {
@@ -150,11 +177,30 @@ std::string FinalTarget(HANDLE file, const std::string& name) {
   return name;
 }
 
+// The folder part of a path with its separator, for putting another name in front of: empty for
+// a bare name.
+std::wstring FolderPrefix(const std::wstring& path) {
+  const std::size_t separator = path.find_last_of(L"\\/:");
+  return separator == std::wstring::npos ? std::wstring() : path.substr(0, separator + 1);
+}
+
+std::wstring LeafOf(const std::wstring& path) {
+  return path.substr(FolderPrefix(path).size());
+}
+
+// A path as it is shown in messages: without the "\\?\" that the system puts before a path it
+// gives whole.
+std::string Shown(const std::wstring& path) {
+  const std::wstring prefix = L"\\\\?\\";
+  if (path.compare(0, prefix.size(), prefix) == 0) return Utf8(path.substr(prefix.size()));
+  return Utf8(path);
+}
+
 // Overwrites the file's contents where they are: for a folder that takes no new file, a file
 // that cannot be renamed over, or a file of several names. The new contents are written over
 // the old ones before the file is cut to their length, so that a full disk finds the room the
 // old contents took.
-bool WriteInPlace(const std::string& target, std::string_view bytes, std::string* why) {
+bool WriteInPlace(const std::wstring& target, std::string_view bytes, std::string* why) {
   const HANDLE file = OpenExisting(target, GENERIC_WRITE);
   if (file == INVALID_HANDLE_VALUE)
     return Fail(why, Reason("cannot open it for writing", GetLastError()));
@@ -172,10 +218,102 @@ bool WriteInPlace(const std::string& target, std::string_view bytes, std::string
   return true;
 }
 
+// Copies all of the file's contents into a new file beside it named as keep says, made durable.
+// The copy has ordinary attributes: it is there for the player to find.
+bool KeepCopy(const std::wstring& target, KeepOld* keep, std::string* why) {
+  const HANDLE source = OpenExisting(target, GENERIC_READ);
+  if (source == INVALID_HANDLE_VALUE)
+    return Fail(why, Reason("cannot keep a copy of it", GetLastError()));
+  const std::wstring folder = FolderPrefix(target);
+  const std::string leaf = Utf8(LeafOf(target));
+  std::wstring name;
+  HANDLE copy = INVALID_HANDLE_VALUE;
+  DWORD error = ERROR_FILE_EXISTS;
+  for (int attempt = 1; attempt <= 100 && error == ERROR_FILE_EXISTS; ++attempt) {
+    name = folder + Wide(names::Kept(leaf, keep->label, keep->seconds, attempt));
+    copy = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
+    error = copy == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
+  }
+  if (copy == INVALID_HANDLE_VALUE) {
+    CloseHandle(source);
+    return Fail(why, Reason("cannot keep a copy of it", error));
+  }
+  bool copied = true;
+  auto chunk = std::make_unique<char[]>(65536);
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(source, chunk.get(), 65536, &got, nullptr)) {
+      copied = false;
+      break;
+    }
+    if (got == 0) break;
+    if (!WriteAll(copy, std::string_view(chunk.get(), got))) {
+      copied = false;
+      break;
+    }
+  }
+  copied = copied && FlushFileBuffers(copy);
+  error = GetLastError();
+  CloseHandle(copy);
+  CloseHandle(source);
+  if (!copied) {
+    DeleteFileW(name.c_str());
+    return Fail(why, Reason("cannot keep a copy of it", error));
+  }
+  keep->kept = Shown(name);
+  return true;
+}
+
+// The users a file of this process is owned by: the process's own user, and the owner its new
+// files get (an administrator's files belong to the Administrators group).
+struct Owners {
+  std::unique_ptr<BYTE[]> user;
+  std::unique_ptr<BYTE[]> owner;
+};
+
+std::unique_ptr<BYTE[]> TokenPart(HANDLE token, TOKEN_INFORMATION_CLASS part) {
+  DWORD size = 0;
+  GetTokenInformation(token, part, nullptr, 0, &size);
+  if (size == 0) return nullptr;
+  auto bytes = std::make_unique<BYTE[]>(size);
+  if (!GetTokenInformation(token, part, bytes.get(), size, &size)) return nullptr;
+  return bytes;
+}
+
+Owners ProcessOwners() {
+  Owners owners;
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return owners;
+  owners.user = TokenPart(token, TokenUser);
+  owners.owner = TokenPart(token, TokenOwner);
+  CloseHandle(token);
+  return owners;
+}
+
+// Whether the open file belongs to this process's user.
+bool OwnFile(HANDLE file, const Owners& owners) {
+  PSID owner = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (GetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
+                      nullptr, &descriptor) != ERROR_SUCCESS) {
+    return false;
+  }
+  bool own = false;
+  if (owner != nullptr && owners.user != nullptr) {
+    own = EqualSid(owner, reinterpret_cast<TOKEN_USER*>(owners.user.get())->User.Sid) != 0;
+  }
+  if (!own && owner != nullptr && owners.owner != nullptr) {
+    own = EqualSid(owner, reinterpret_cast<TOKEN_OWNER*>(owners.owner.get())->Owner) != 0;
+  }
+  LocalFree(descriptor);
+  return own;
+}
+
 }  // namespace
 
-Reader::Reader(const std::string& name) {
-  const HANDLE file = OpenExisting(name, GENERIC_READ);
+Reader::Reader(const std::string& name, Links) {
+  const HANDLE file = OpenExisting(Wide(name), GENERIC_READ);
   if (file == INVALID_HANDLE_VALUE) {
     outcome_ = IsMissing(GetLastError()) ? Outcome::kMissing : Outcome::kUnreadable;
     return;
@@ -202,10 +340,11 @@ long Reader::Read(void* buffer, std::size_t size) {
 }
 
 Lock::Lock(const std::string& name, int wait_ms) {
+  const std::wstring wide = Wide(name);
   const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(wait_ms > 0 ? wait_ms : 0);
   // A few rounds at most: each one means another instance replaced the file meanwhile.
   for (int round = 0; round < 16; ++round) {
-    const HANDLE file = OpenExisting(name, GENERIC_READ);
+    const HANDLE file = OpenExisting(wide, GENERIC_READ);
     if (file == INVALID_HANDLE_VALUE) return;
     BY_HANDLE_FILE_INFORMATION locked{};
     if (!IsRegularFile(file) || !Identity(file, &locked)) {
@@ -222,8 +361,9 @@ Lock::Lock(const std::string& name, int wait_ms) {
         break;
       }
       const DWORD error = GetLastError();
-      if ((error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) ||
-          GetTickCount64() >= deadline) {
+      if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) break;
+      if (GetTickCount64() >= deadline) {
+        busy_ = true;
         break;
       }
       ::Sleep(10);
@@ -233,7 +373,7 @@ Lock::Lock(const std::string& name, int wait_ms) {
       return;
     }
     // The holder before may have replaced the file by a new one: then that one is locked.
-    const HANDLE now = OpenExisting(name, 0);
+    const HANDLE now = OpenExisting(wide, 0);
     BY_HANDLE_FILE_INFORMATION current{};
     const bool same =
         now != INVALID_HANDLE_VALUE && Identity(now, &current) && SameFile(current, locked);
@@ -250,16 +390,18 @@ Lock::~Lock() {
   if (handle_ != -1) CloseHandle(AsHandle(handle_));  // closing releases the lock
 }
 
-bool Replace(const std::string& name, std::string_view bytes, std::string* why) {
-  std::string target = name;
+bool Replace(const std::string& name, std::string_view bytes, std::string* why, KeepOld* keep) {
+  const std::wstring wide = Wide(name);
+  if (wide.empty()) return Fail(why, Reason("cannot create it", ERROR_INVALID_NAME));
+  std::wstring target = wide;
   bool exists = false;
   DWORD kept = 0;
   FileFacts old;
-  const HANDLE existing = OpenExisting(name, 0);
+  const HANDLE existing = OpenExisting(wide, 0);
   if (existing != INVALID_HANDLE_VALUE) {
     exists = true;
     const bool regular = IsRegularFile(existing, &old);
-    if (regular) target = FinalTarget(existing, name);
+    if (regular) target = FinalTarget(existing, wide);
     CloseHandle(existing);
     if (!regular) return Fail(why, "not a regular file");
     kept = old.attributes & kKeptAttributes;
@@ -276,17 +418,23 @@ bool Replace(const std::string& name, std::string_view bytes, std::string* why) 
     const HANDLE probe = OpenExisting(target, GENERIC_WRITE);
     if (probe == INVALID_HANDLE_VALUE) return Fail(why, Reason("cannot write it", GetLastError()));
     CloseHandle(probe);
+    if (keep != nullptr && !KeepCopy(target, keep, why)) return false;
     // A file of several names (hard links) keeps them all only when it is written in place.
     if (old.links > 1) return WriteInPlace(target, bytes, why);
   }
 
-  // The new file is created exclusively: never through a link, never a file that exists.
-  std::string temporary;
+  // The new file is created exclusively: never through a link, never a file that exists. While it
+  // is written it is open to no one else, so that a game starting meanwhile cannot remove it as
+  // the leftover of a save that did not finish (nor while it is renamed: a game removes leftovers
+  // only when it holds the lock on the list that a save holds).
+  const std::wstring folder = FolderPrefix(target);
+  const std::string leaf = Utf8(LeafOf(target));
+  std::wstring temporary;
   HANDLE file = INVALID_HANDLE_VALUE;
   DWORD create_error = ERROR_FILE_EXISTS;
   for (int attempt = 0; attempt < 16 && create_error == ERROR_FILE_EXISTS; ++attempt) {
-    temporary = UnpredictableNameBeside(target);
-    file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    temporary = folder + Wide(names::Temporary(leaf));
+    file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                        kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL, nullptr);
     create_error = file == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
   }
@@ -298,17 +446,73 @@ bool Replace(const std::string& name, std::string_view bytes, std::string* why) 
   const DWORD write_error = GetLastError();
   CloseHandle(file);
   if (!written) {
-    DeleteFileA(temporary.c_str());
+    DeleteFileW(temporary.c_str());
     return Fail(why, Reason("cannot write it", write_error));
   }
-  if (!MoveFileExA(temporary.c_str(), target.c_str(),
+  if (!MoveFileExW(temporary.c_str(), target.c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     const DWORD error = GetLastError();
-    DeleteFileA(temporary.c_str());
+    DeleteFileW(temporary.c_str());
     if (!exists) return Fail(why, Reason("cannot create it", error));
     return WriteInPlace(target, bytes, why);
   }
   return true;
+}
+
+std::vector<std::string> RemoveLeftovers(const std::string& name) {
+  std::vector<std::string> removed;
+  const std::wstring wide = Wide(name);
+  if (wide.empty()) return removed;
+  // Beside the file itself, when a link leads elsewhere.
+  std::wstring target = wide;
+  const HANDLE existing = OpenExisting(wide, 0);
+  if (existing != INVALID_HANDLE_VALUE) {
+    target = FinalTarget(existing, wide);
+    CloseHandle(existing);
+  }
+  const std::wstring folder = FolderPrefix(target);
+  const std::string leaf = Utf8(LeafOf(target));
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = FindFirstFileExW((target + L".tmp-*").c_str(), FindExInfoBasic, &found,
+                                         FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return removed;
+  std::vector<std::wstring> candidates;
+  do {
+    if (names::IsTemporary(Utf8(found.cFileName), leaf) &&
+        (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0) {
+      candidates.push_back(folder + found.cFileName);
+    }
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  if (candidates.empty()) return removed;
+  const Owners owners = ProcessOwners();
+  for (const std::wstring& candidate : candidates) {
+    // Opened to be deleted, which fails while a save still has it open; never through a link.
+    const HANDLE file =
+        CreateFileW(candidate.c_str(), DELETE | READ_CONTROL | FILE_READ_ATTRIBUTES, kShareAll,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE) continue;
+    FILE_DISPOSITION_INFO dispose{};
+    dispose.DeleteFile = TRUE;
+    const bool gone =
+        IsRegularFile(file) && OwnFile(file, owners) &&
+        SetFileInformationByHandle(file, FileDispositionInfo, &dispose, sizeof dispose);
+    CloseHandle(file);
+    if (gone) removed.push_back(Shown(candidate));
+  }
+  return removed;
+}
+
+std::uint32_t ReadAttributes(const std::string& name) {
+  const std::wstring wide = Wide(name);
+  if (wide.empty()) return INVALID_FILE_ATTRIBUTES;
+  return GetFileAttributesW(wide.c_str());
+}
+
+bool WriteAttributes(const std::string& name, std::uint32_t attributes) {
+  const std::wstring wide = Wide(name);
+  if (wide.empty()) return false;
+  return SetFileAttributesW(wide.c_str(), attributes) != 0;
 }
 
 }  // namespace store

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "platform/store/store.h"
-#include "platform/win/system.h"
 #include "platform/win/winapi.h"
 
 namespace {
@@ -26,12 +25,12 @@ store::Reader* OpenFile(HFILE file) {
 
 BOOL SetFileAttributesA(LPCSTR file_name, DWORD attributes) {
   if (file_name == nullptr) return kFalse;
-  return win::system::WriteAttributes(win::NativePath(file_name), attributes) ? kTrue : kFalse;
+  return store::WriteAttributes(win::NativePath(file_name), attributes) ? kTrue : kFalse;
 }
 
 DWORD GetFileAttributesA(LPCSTR file_name) {
   if (file_name == nullptr) return INVALID_FILE_ATTRIBUTES;
-  return win::system::ReadAttributes(win::NativePath(file_name));
+  return store::ReadAttributes(win::NativePath(file_name));
 }
 
 HFILE _lopen(LPCSTR path, int mode) {

@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <set>
 #include <string>
 
@@ -36,6 +37,8 @@ DWORD GetTickCount() {
 }
 
 std::int64_t CurrentTimeSeconds() {
+  // Before the machine's host is there (while the statics are made) the system's own clock.
+  if (!host::Installed()) return static_cast<std::int64_t>(std::time(nullptr));
   return host::Current().WallSeconds();
 }
 

@@ -42,7 +42,10 @@ constexpr BOOL kFalse = 0;
 // --- current directory ---
 // Writes the current directory (NUL-terminated) into buffer and returns its length without the
 // NUL. When the buffer is too small, writes nothing and returns the size needed including the NUL.
-// Returns 0 on failure.
+// Returns 0 on failure. On Windows the name is in the ANSI code page, with "?" for a character it
+// lacks; on Linux a folder that has no name any more (deleted) or one too long to be told is
+// reported by a stand-in. Either way the game's paths built on it lead back to the folder (see
+// win::NativePath).
 DWORD GetCurrentDirectoryA(DWORD buffer_length, LPSTR buffer);
 
 // --- file attributes ---
@@ -55,7 +58,8 @@ constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
 // On Windows the system's own attributes. Linux file systems have no hidden attribute: there it
 // is kept in the "user.DOSATTRIB" extended attribute as Samba and Wine keep it ("0x2").
 // FILE_ATTRIBUTE_NORMAL clears it. Fails (kFalse) for a missing file and where the file system
-// has no extended attributes.
+// has no extended attributes, and on Linux for another user's symbolic link, which is not
+// followed (see store::Links).
 BOOL SetFileAttributesA(LPCSTR file_name, DWORD attributes);
 // FILE_ATTRIBUTE_NORMAL, or the stored attributes (plus FILE_ATTRIBUTE_DIRECTORY for a
 // directory); INVALID_FILE_ATTRIBUTES for a missing file.
@@ -65,7 +69,8 @@ DWORD GetFileAttributesA(LPCSTR file_name);
 void Sleep(DWORD milliseconds);
 // Milliseconds since an arbitrary start, from the host's monotonic clock.
 DWORD GetTickCount();
-// Seconds since the start of 1970 (the C runtime's time()).
+// Seconds since the start of 1970: the host's wall clock (the system's while no host is installed
+// yet).
 std::int64_t CurrentTimeSeconds();
 
 // --- sound ---
@@ -129,10 +134,13 @@ host::ModalLoop* CurrentModalLoop();
 // Forgets the reports made so far, so that each is made again (a new run of the application).
 void ForgetReports();
 
-// A Windows path in the system's own form. On Windows the path as it is. On Linux "\" separates
-// directories on Windows, so it becomes "/"; but in a path that begins with the current directory
-// as GetCurrentDirectoryA last reported it, followed by "\", that directory is kept as it is, so
-// that a folder with "\" in its real name works.
+// A Windows path as a name for the files of the system (platform/store/store.h). "\" separates
+// folders, on Linux too. A path that begins with the current directory as GetCurrentDirectoryA
+// last reported it, followed by "\", names a file of the current folder, and becomes its name
+// relative to that folder: so the folder's own name never has to be spelt again, and any folder
+// works, one with "\" in its name on Linux, one whose name the ANSI code page cannot spell on
+// Windows, one deleted since the game started, or one whose path is too long for the system.
+// On Windows the name is UTF-8 (the store uses the system's wide-character calls).
 std::string NativePath(LPCSTR path);
 
 // The table of resources linked into the program. The game has none; tests add theirs. A

@@ -45,8 +45,10 @@ list_file() {
   printf 'checksumme'
 }
 
-# sorted_list: what the unsorted list below reads as, sorted, with the defaults after it.
-unsorted=(LANGSAM 90 SCHNELL 20)
+# sorted_list: what the unsorted list below (a whole list, as the game writes one, only out of
+# order) reads as, sorted.
+unsorted=(LANGSAM 90 SCHNELL 20 "- Leer -" 142 "- Leer -" 143 "- Leer -" 144 "- Leer -" 145
+  "- Leer -" 146 "- Leer -" 147 "- Leer -" 148 "- Leer -" 149)
 sorted_list() {
   list_file SCHNELL 20 LANGSAM 90 "- Leer -" 142 "- Leer -" 143 "- Leer -" 144 "- Leer -" 145 \
     "- Leer -" 146 "- Leer -" 147 "- Leer -" 148 "- Leer -" 149

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -47,6 +48,14 @@ inline std::string Text(const EntryList& entries) {
   return out;
 }
 
+// The first entries given, the defaults of their ranks after them: a whole list.
+inline EntryList Complete(const EntryList& first) {
+  EntryList entries = first;
+  for (int i = static_cast<int>(first.size()); i < 10; ++i)
+    entries.emplace_back("- Leer -", 140 + i);
+  return entries;
+}
+
 // The first entries given, the defaults of their ranks after them.
 inline std::string ThenDefaults(const EntryList& first) {
   EntryList entries = first;
@@ -76,6 +85,23 @@ class FileTest : public HeadlessTest {
     for (int i = 0; i < 10; ++i)
       entries.emplace_back(list.Names[i], list.Times[i]);
     return Text(entries);
+  }
+
+  // The list as the game writes it.
+  static std::string Written(const THighscoreList& list) {
+    EntryList entries;
+    for (int i = 0; i < 10; ++i)
+      entries.emplace_back(list.Names[i], list.Times[i]);
+    return FileOf(entries);
+  }
+
+  // The name of the copy of a list that did not read cleanly, kept now (by the host's clock, in
+  // local time).
+  std::string KeptName() {
+    const std::time_t now = static_cast<std::time_t>(machine.WallSeconds());
+    char stamp[32] = {};
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
+    return std::string("liste.dat.beschaedigt-") + stamp;
   }
 
   // The names in the game's folder: a save leaves nothing behind but the list.

@@ -1,11 +1,12 @@
 // The list's file on Linux: permissions, other users, a folder that takes no new file, a full
-// disk, a pipe and a symbolic link of the list's name, and the hidden mark as Samba and Wine keep
-// it.
+// disk, a pipe and a symbolic link of the list's name (the player's and another user's), a save
+// killed half-way, and the hidden mark as Samba and Wine keep it.
 
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -21,13 +22,16 @@ namespace {
 
 namespace fs = std::filesystem;
 using paare::test::AsUnprivilegedUser;
+using paare::test::Complete;
 using paare::test::DefaultFile;
 using paare::test::Defaults;
+using paare::test::EntryList;
 using paare::test::FileOf;
 using paare::test::FileTest;
 using paare::test::GiveToUnprivilegedUser;
 using paare::test::RunningAsRoot;
 using paare::test::Text;
+using paare::test::ThenDefaults;
 
 mode_t Mode(const std::string& path) {
   struct stat info {};
@@ -120,7 +124,7 @@ TEST_F(FileTest, ReadOnlyDirectoryWritesNothingAndKeepsTheList) {
 // A list the player may write, in a folder that takes no new file: written where it is, at start
 // (sorted) and after a round, with its permissions kept.
 TEST_F(FileTest, AWritableListInAReadOnlyFolderIsSavedInPlace) {
-  dir.Write("liste.dat", FileOf({{"LANGSAM", 90}, {"SCHNELL", 20}}));
+  dir.Write("liste.dat", FileOf(Complete({{"LANGSAM", 90}, {"SCHNELL", 20}})));
   GiveToUnprivilegedUser(dir.File("liste.dat"), 0640);
   ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
   const std::string report = AsUnprivilegedUser([this] {
@@ -178,7 +182,7 @@ TEST_F(FileTest, ListThatCannotBeWrittenLeavesTheFileAndTheListAlone) {
 // permissions; the link stays.
 TEST_F(FileTest, AListBehindALinkIsSavedWhereTheLinkLeads) {
   fs::create_directory(dir.path() / "stand");
-  dir.Write("stand/echt.dat", FileOf({{"B", 20}, {"A", 10}}));
+  dir.Write("stand/echt.dat", FileOf(Complete({{"B", 20}, {"A", 10}})));
   ASSERT_EQ(chmod(dir.File("stand/echt.dat").c_str(), 0640), 0);
   fs::create_symlink("stand/echt.dat", dir.path() / "liste.dat");
   THighscoreList list;
@@ -224,6 +228,117 @@ TEST_F(FileTest, WriteFailureHalfWayLeavesThePreviousFileByteForByte) {
   EXPECT_EQ(said.rfind("paare: liste.dat not saved: cannot write it", 0), 0u) << said;
   THighscoreList reread;
   EXPECT_EQ(std::string(reread.Names[0]), "VORHER");
+}
+
+// In a folder that everybody may write to, another user plants the list as a symbolic link to a
+// file of the player's: the game follows no link of another user's, leaves link and file alone
+// (not a byte, not the hidden mark), plays with the defaults and says why on standard error. (The
+// folder is not sticky: in a sticky one the kernel itself may refuse to follow the link.)
+TEST_F(FileTest, AnotherUsersLinkIsNotWrittenThrough) {
+  if (!RunningAsRoot()) GTEST_SKIP() << "only root may give a link to another user";
+  ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+  const std::string precious = "the player's own file, not a list";
+  dir.Write("brief.txt", precious);
+  fs::create_symlink("brief.txt", dir.path() / "liste.dat");
+  ASSERT_EQ(lchown(dir.File("liste.dat").c_str(), paare::test::UnprivilegedUser().uid,
+                   paare::test::UnprivilegedUser().gid),
+            0);
+  testing::internal::CaptureStderr();
+  THighscoreList list;
+  list.Insert(7);
+  list.SetName("NEU");
+  list.Save();
+  EXPECT_EQ(
+      testing::internal::GetCapturedStderr(),
+      "paare: liste.dat not saved: it is another user's symbolic link, which is not followed\n"
+      "paare: liste.dat not saved: it is another user's symbolic link, which is not followed\n");
+  EXPECT_EQ(list.Times[0], 7);
+  EXPECT_EQ(list.Times[1], 140);
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "liste.dat"));
+  const auto bytes = dir.Read("brief.txt");
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), precious);
+  char mark[16];
+  EXPECT_EQ(getxattr(dir.File("brief.txt").c_str(), "user.DOSATTRIB", mark, sizeof mark), -1);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"brief.txt", "liste.dat"}));
+}
+
+// The player's own link keeps working in such a folder, for a player who is not root as well.
+TEST_F(FileTest, ThePlayersOwnLinkKeepsWorkingInASharedFolder) {
+  ASSERT_EQ(chmod(dir.path().c_str(), 01777), 0);
+  const std::string report = AsUnprivilegedUser([this] {
+    std::filesystem::create_directory("stand");
+    dir.Write("stand/echt.dat", FileOf(Complete({{"ALT", 30}})));
+    std::filesystem::create_symlink("stand/echt.dat", "liste.dat");
+    testing::internal::CaptureStderr();
+    {
+      THighscoreList list;
+      list.Insert(20);
+      list.SetName("NEU");
+      list.Save();
+    }
+    const auto bytes = dir.Read("stand/echt.dat");
+    return testing::internal::GetCapturedStderr() + std::string(bytes.begin(), bytes.end());
+  });
+  EntryList saved = {{"NEU", 20}, {"ALT", 30}};
+  for (int time = 141; time <= 148; ++time)
+    saved.emplace_back("- Leer -", time);
+  EXPECT_EQ(report, FileOf(saved));
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "liste.dat"));
+}
+
+// A list that did not read cleanly, in a folder that takes no new file: with no room for the copy
+// the list is not replaced at all, neither at start nor after a round, and the game plays with
+// what could be read of it.
+TEST_F(FileTest, ADamagedListIsNotReplacedWhenNoCopyCanBeKept) {
+  const std::string damaged = "LANGSAM\r\n90\r\nSCHNELL\r\n20\r\n";
+  dir.Write("liste.dat", damaged);
+  GiveToUnprivilegedUser(dir.File("liste.dat"), 0644);
+  ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
+  const std::string report = AsUnprivilegedUser([] {
+    testing::internal::CaptureStderr();
+    THighscoreList list;
+    const std::string at_start = Entries(list);
+    list.Insert(50);
+    list.SetName("NEU");
+    list.Save();
+    return at_start + "\n" + testing::internal::GetCapturedStderr();
+  });
+  const std::string unsaved =
+      "paare: liste.dat not saved: it did not read cleanly from rank 3 on, and cannot keep a copy "
+      "of it: Permission denied\n";
+  EXPECT_EQ(report, ThenDefaults({{"SCHNELL", 20}, {"LANGSAM", 90}}) + "\n" + unsaved + unsaved);
+  EXPECT_EQ(OnDisk(), damaged);
+  EXPECT_EQ(Names(), std::vector<std::string>{"liste.dat"});
+}
+
+// A game killed while it saved (here by the size limit's signal, in the save at start) leaves its
+// new file beside the list: the next start removes it, says so, and reads the list the file kept.
+TEST_F(FileTest, TheLeftoverOfAGameKilledWhileSavingGoesAtTheNextStart) {
+  const std::string file = FileOf(Complete({{"ALT", 30}}));
+  dir.Write("liste.dat", file);
+  ASSERT_EQ(chmod(dir.File("liste.dat").c_str(), 0644), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    const rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    const rlimit small{10, 10};
+    setrlimit(RLIMIT_FSIZE, &small);
+    THighscoreList list;  // the save at start is killed half-way
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the save was not killed";
+  const std::vector<std::string> after_crash = Names();
+  ASSERT_EQ(after_crash.size(), 2u);
+  const std::string leftover = after_crash[1];
+  testing::internal::CaptureStderr();
+  THighscoreList list;
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "paare: removed " + leftover + ", left behind by a save that did not finish\n");
+  EXPECT_EQ(Names(), std::vector<std::string>{"liste.dat"});
+  EXPECT_EQ(OnDisk(), file);
+  EXPECT_STREQ(list.Names[0], "ALT");
 }
 
 }  // namespace

@@ -5,17 +5,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "highscore/highscore_list.h"
+#include "platform/store/store.h"
 #include "tests/highscore/file_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using paare::test::AheadOfDefaults;
+using paare::test::Complete;
 using paare::test::DefaultFile;
 using paare::test::Defaults;
 using paare::test::EntryList;
@@ -118,36 +123,50 @@ TEST_F(FileTest, FilesTheGameWroteReadAsTheyAlwaysDid) {
     for (const auto& variant : variants) {
       SCOPED_TRACE(std::string(list.what) + ", " + variant.what);
       dir.Write("liste.dat", variant.variant(FileOf(list.entries)));
+      testing::internal::CaptureStderr();
       THighscoreList read;
+      EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
       EXPECT_EQ(Entries(read), Text(list.entries));
       EXPECT_EQ(OnDisk(), FileOf(list.entries));
+      // They read cleanly: no copy is kept.
+      EXPECT_EQ(Names(), std::vector<std::string>{"liste.dat"});
     }
   }
 }
 
-// Reading stops at the first line that cannot be read whole; the entries read whole before it
-// keep their values, and the entry at which it stopped and all after it are the defaults of their
-// ranks, exactly as if the file had ended there.
-TEST_F(FileTest, ADamagedFileGivesTheDefaultsFromThePointOfDamage) {
+// Reading stops at the first line that cannot be read whole, or at a time line without digits;
+// the entries read cleanly before it keep their values, and the entry at which it stopped and all
+// after it are the defaults of their ranks, exactly as if the file had ended there. Before the
+// list is written back, the file is kept as it was, beside it, and one line on standard error
+// says where; an empty file holds nothing to keep.
+TEST_F(FileTest, ADamagedFileGivesTheDefaultsFromThePointOfDamageAndIsKept) {
   const struct {
     const char* what;
     std::string file;
     std::string entries;  // after reading and sorting
+    int damaged_from;     // 0: the file read cleanly
   } cases[] = {
-      {"an empty file", "", ThenDefaults({})},
+      {"an empty file", "", ThenDefaults({}), 1},
       {"ends after the third time line", "A\r\n30\r\nB\r\n10\r\nC\r\n20\r\n",
-       ThenDefaults({{"B", 10}, {"C", 20}, {"A", 30}})},
-      {"ends after a name line", "A\r\n30\r\nB\r\n", ThenDefaults({{"A", 30}})},
-      {"ends inside the second name", "A\r\n30\r\nB", ThenDefaults({{"A", 30}})},
+       ThenDefaults({{"B", 10}, {"C", 20}, {"A", 30}}), 4},
+      {"ends after a name line", "A\r\n30\r\nB\r\n", ThenDefaults({{"A", 30}}), 2},
+      {"ends inside the second name", "A\r\n30\r\nB", ThenDefaults({{"A", 30}}), 2},
       {"a twelve-character name at rank 2", "A\r\n10\r\nZWOELFZEICHE\r\n20\r\nC\r\n30\r\n",
-       ThenDefaults({{"A", 10}})},
+       ThenDefaults({{"A", 10}}), 2},
+      {"a name of nine letters and ten bytes at rank 2 (an umlaut in UTF-8)",
+       "A\r\n10\r\nM\xc3\xbcLLERMANN\r\n20\r\n", ThenDefaults({{"A", 10}}), 2},
       {"a ten-digit time at rank 2", "A\r\n10\r\nB\r\n1234567890\r\nC\r\n30\r\n",
-       ThenDefaults({{"A", 10}})},
-      {"nothing but NUL bytes", std::string(300, '\0'), ThenDefaults({})},
-      {"digits followed by letters", "A\r\n12abc\r\n", ThenDefaults({{"A", 12}})},
-      {"letters only", "A\r\nabc\r\n", ThenDefaults({{"A", 0}})},
-      {"a blank, a minus sign and digits", "A\r\n -7\r\n", ThenDefaults({{"A", -7}})},
-      {"LF line ends", "A\n30\nB\n10\n", ThenDefaults({{"B", 10}, {"A", 30}})},
+       ThenDefaults({{"A", 10}}), 2},
+      {"carriage returns alone as line ends", "ANNA\r10\rBERT\r20\rchecksumme", ThenDefaults({}),
+       1},
+      {"nothing but NUL bytes", std::string(300, '\0'), ThenDefaults({}), 1},
+      {"nothing but empty lines", std::string(40, '\n'), ThenDefaults({}), 1},
+      {"digits followed by letters", "A\r\n12abc\r\n", ThenDefaults({{"A", 12}}), 2},
+      {"a time line of letters only", "A\r\n10\r\nB\r\nabc\r\n", ThenDefaults({{"A", 10}}), 2},
+      {"a time line of a sign only", "A\r\n-\r\n", ThenDefaults({}), 1},
+      {"an empty time line", "A\r\n10\r\nB\r\n\r\nC\r\n30\r\n", ThenDefaults({{"A", 10}}), 2},
+      {"a blank, a minus sign and digits", "A\r\n -7\r\n", ThenDefaults({{"A", -7}}), 2},
+      {"LF line ends", "A\n30\nB\n10\n", ThenDefaults({{"B", 10}, {"A", 30}}), 3},
       {"times that outrank the defaults after them", "A\r\n145\r\nB\r\n141\r\n",
        Text({{"B", 141},
              {"- Leer -", 142},
@@ -158,13 +177,30 @@ TEST_F(FileTest, ADamagedFileGivesTheDefaultsFromThePointOfDamage) {
              {"- Leer -", 146},
              {"- Leer -", 147},
              {"- Leer -", 148},
-             {"- Leer -", 149}})},
+             {"- Leer -", 149}}),
+       3},
   };
+  const std::string kept = KeptName();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     dir.Write("liste.dat", c.file);
+    testing::internal::CaptureStderr();
     THighscoreList list;
+    const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(Entries(list), c.entries);
+    EXPECT_EQ(OnDisk(), Written(list));
+    if (c.file.empty()) {
+      EXPECT_EQ(said, "");
+      EXPECT_EQ(Names(), std::vector<std::string>{"liste.dat"});
+      continue;
+    }
+    EXPECT_EQ(said, "paare: liste.dat did not read cleanly from rank " +
+                        std::to_string(c.damaged_from) + " on; what it held is kept in " + kept +
+                        "\n");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"liste.dat", kept}));
+    const auto copy = dir.Read(kept);
+    EXPECT_EQ(std::string(copy.begin(), copy.end()), c.file);
+    fs::remove(dir.path() / kept);
   }
 }
 
@@ -174,6 +210,60 @@ TEST_F(FileTest, AnEmptyFileBecomesTheDefaultList) {
   EXPECT_EQ(OnDisk(), DefaultFile());
   // And a damaged list never keeps a player from the list: a round of 139 s still ranks.
   EXPECT_EQ(list.Insert(139), 1);
+}
+
+// A copy kept before never gives way to a later one; and a list that is the game's own writing
+// again (after the first start) gets no copy.
+TEST_F(FileTest, AnEarlierKeptCopyIsNeverOverwritten) {
+  const std::string kept = KeptName();
+  dir.Write(kept, "an earlier copy");
+  const std::string damaged = "ANNA\r10\rBERT\r20\rchecksumme";
+  dir.Write("liste.dat", damaged);
+  { THighscoreList list; }
+  { THighscoreList again; }
+  dir.Write("liste.dat", damaged + " ");
+  testing::internal::CaptureStderr();
+  { THighscoreList third; }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "paare: liste.dat did not read cleanly from rank 1 on; what it held is kept in " +
+                kept + "-3\n");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"liste.dat", kept, kept + "-2", kept + "-3"}));
+  const auto bytes = [&](const std::string& name) {
+    const auto read = dir.Read(name);
+    return std::string(read.begin(), read.end());
+  };
+  EXPECT_EQ(bytes(kept), "an earlier copy");
+  EXPECT_EQ(bytes(kept + "-2"), damaged);
+  EXPECT_EQ(bytes(kept + "-3"), damaged + " ");
+}
+
+// A list damaged while the game runs is kept too, before the save at the end of name entry
+// replaces it; the new entry is saved into what could be read of it.
+TEST_F(FileTest, AListDamagedWhileTheGameRunsIsKeptBeforeTheNextSave) {
+  dir.Write("liste.dat", FileOf(Complete({{"ALT", 50}})));
+  THighscoreList list;
+  const std::string damaged = "ALT\r\n50\r\nDURCHEINANDER\r\n";
+  dir.Write("liste.dat", damaged);
+  list.Insert(20);
+  list.SetName("NEU");
+  testing::internal::CaptureStderr();
+  list.Save();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "paare: liste.dat did not read cleanly from rank 2 on; what it held is kept in " +
+                KeptName() + "\n");
+  const auto copy = dir.Read(KeptName());
+  EXPECT_EQ(std::string(copy.begin(), copy.end()), damaged);
+  EXPECT_EQ(Entries(list), Text({{"NEU", 20},
+                                 {"ALT", 50},
+                                 {"- Leer -", 141},
+                                 {"- Leer -", 142},
+                                 {"- Leer -", 143},
+                                 {"- Leer -", 144},
+                                 {"- Leer -", 145},
+                                 {"- Leer -", 146},
+                                 {"- Leer -", 147},
+                                 {"- Leer -", 148}}));
+  EXPECT_EQ(OnDisk(), Written(list));
 }
 
 TEST_F(FileTest, NegativeTimeIsWrittenBackWithoutTheBlank) {
@@ -331,6 +421,50 @@ TEST_F(FileTest, ASaveWithoutNewEntriesKeepsWhatAnotherGameSaved) {
   own.SetName("AAA");
   own.Save();
   EXPECT_EQ(OnDisk().substr(0, 18), "BBB\r\n60\r\nAAA\r\n60\r\n");
+}
+
+// Another program that holds the list's lock for longer than a save takes does not hold up the
+// start: the list is read without the lock and not written back (it stays byte for byte as it
+// was) until the next save, which waits for the lock as long as any save does.
+TEST_F(FileTest, AListLockedByAnotherProgramIsReadButNotWrittenAtStart) {
+  EntryList entries = Complete({{"LANGSAM", 90}});
+  std::swap(entries[0], entries[9]);  // out of order: the start would write it back sorted
+  const std::string file = FileOf(entries);
+  dir.Write("liste.dat", file);
+  std::optional<store::Lock> other(std::in_place, "liste.dat");
+  ASSERT_TRUE(other->held());
+  testing::internal::CaptureStderr();
+  THighscoreList list;
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "paare: liste.dat not saved: another program holds its lock\n");
+  EXPECT_EQ(Entries(list), ThenDefaults({{"LANGSAM", 90}}));
+  EXPECT_EQ(OnDisk(), file);
+  other.reset();
+  list.Insert(60);
+  list.SetName("NEU");
+  list.Save();
+  EntryList saved = {{"NEU", 60}, {"LANGSAM", 90}};
+  for (int time = 141; time <= 148; ++time)
+    saved.emplace_back("- Leer -", time);
+  EXPECT_EQ(OnDisk(), FileOf(saved));
+}
+
+// What saves that never finished left beside the list goes at start, one line on standard error
+// for each; files of every other name stay.
+TEST_F(FileTest, LeftoversOfUnfinishedSavesGoAtStart) {
+  const std::vector<std::string> others = {"liste.dat.XXXXXX", "liste.dat.bak", "liste.dat.tmp-abc",
+                                           "liste.dat.beschaedigt-20240101-120000"};
+  for (const auto& name : others)
+    dir.Write(name, "precious");
+  dir.Write("liste.dat.tmp-k3v9q0zt", "LANGSAM\r\n9");
+  testing::internal::CaptureStderr();
+  THighscoreList list;
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "paare: removed liste.dat.tmp-k3v9q0zt, left behind by a save that did not finish\n");
+  std::vector<std::string> left = others;
+  left.push_back("liste.dat");
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(Names(), left);
 }
 
 }  // namespace

@@ -1,15 +1,19 @@
 // The game's data files on Linux: reading never waits on a pipe or a device, a lock keeps another
 // process out, and a replacement keeps the permissions, owner and links the file's owner set up,
-// and never writes through a link or what this user may not write. (What every system shares is
+// and never writes through a link or what this user may not write, nor through another user's
+// link; what a save that was killed left behind goes, and only that. (What every system shares is
 // in store_test.cpp.)
 
 #include "platform/store/store.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -365,6 +369,176 @@ TEST_F(StoreTest, ALockFollowsAReplacementMadeWhileItWaited) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   close(held[0]);
   close(held[1]);
+}
+
+// --- links of other users ---
+
+// What the store does with a name: reads it (as a list), reads it as a picture, replaces it, locks
+// it, marks it hidden, keeps a copy of it.
+std::string WhatTheStoreDoes(const std::string& name) {
+  std::string done;
+  done += store::Reader(name, store::Links::kTrusted).opened() ? "read " : "";
+  done += store::Reader(name, store::Links::kAny).opened() ? "read-as-picture " : "";
+  store::KeepOld keep;
+  keep.label = "beschaedigt";
+  std::string why;
+  {
+    store::Lock lock(name, 0);
+    done += lock.held() ? "locked " : "";
+  }
+  done += store::WriteAttributes(name, 0x2) ? "marked " : "";
+  done += store::Replace(name, "new", &why, &keep) ? "replaced" : "refused: " + why;
+  return done;
+}
+
+// A symbolic link is followed to a file the game writes only when it is the user's own or root's,
+// as the kernel follows links in folders that everybody may write to. In a shared game folder
+// another user could otherwise plant the list as a link to any file of the player's. Pictures,
+// which are only read, follow every link.
+TEST_F(StoreTest, OnlyTheUsersOwnAndRootsLinksLeadToAFileTheGameWrites) {
+  if (!RunningAsRoot()) GTEST_SKIP() << "only root may give a link to another user";
+  const uid_t nobody = UnprivilegedUser().uid;
+  const gid_t nogroup = UnprivilegedUser().gid;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+  const struct {
+    const char* what;
+    bool player_is_root;  // else the game runs as the unprivileged user
+    std::vector<std::pair<std::string, uid_t>> links;  // name, target; in order
+    const char* expected;
+  } cases[] = {
+      {"another user's link", true, {{"list", nobody}}, nullptr},
+      {"the player's link to another user's link", true, {{"list", 0}, {"hop", nobody}}, nullptr},
+      {"the player's own link", false, {{"list", nobody}}, "read read-as-picture locked "},
+      {"root's link", false, {{"list", 0}}, "read read-as-picture locked "},
+  };
+  // Where the file system keeps no extended attributes, nothing is ever marked.
+  dir.Write("probe", "");
+  const bool marks = setxattr(dir.File("probe").c_str(), "user.probe", "1", 1, 0) == 0;
+  fs::remove("probe");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.Write("victim", "precious");
+    if (!c.player_is_root) GiveToUnprivilegedUser(dir.File("victim"), 0644);
+    // "list" -> "hop" -> ... -> "victim", each link owned as the case says.
+    for (std::size_t i = 0; i < c.links.size(); ++i) {
+      const std::string target = i + 1 < c.links.size() ? c.links[i + 1].first : "victim";
+      fs::create_symlink(target, c.links[i].first);
+      ASSERT_EQ(
+          lchown(c.links[i].first.c_str(), c.links[i].second, c.links[i].second == 0 ? 0 : nogroup),
+          0);
+    }
+    const std::string done = c.player_is_root
+                                 ? WhatTheStoreDoes("list")
+                                 : AsUnprivilegedUser([] { return WhatTheStoreDoes("list"); });
+    if (c.expected == nullptr) {
+      EXPECT_EQ(
+          done,
+          "read-as-picture refused: it is another user's symbolic link, which is not followed");
+      EXPECT_EQ(Contents("victim"), "precious");
+      char mark[16];
+      EXPECT_EQ(getxattr(dir.File("victim").c_str(), "user.DOSATTRIB", mark, sizeof mark), -1);
+      EXPECT_TRUE(store::RemoveLeftovers("list").empty());
+    } else {
+      EXPECT_EQ(done, std::string(c.expected) + (marks ? "marked replaced" : "replaced"));
+      EXPECT_EQ(Contents("victim"), "new");
+    }
+    for (const auto& [name, owner] : c.links) {
+      EXPECT_TRUE(fs::is_symlink(name)) << name;
+      fs::remove(name);
+    }
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+      fs::remove(entry.path());
+  }
+}
+
+// --- leftovers of unfinished saves ---
+
+// A save killed half-way (here by the size limit's signal, as a full disk cannot) leaves its new
+// file behind: it is exactly what RemoveLeftovers removes, and the file itself stays as it was.
+TEST_F(StoreTest, TheLeftoverOfAKilledSaveIsRemoved) {
+  dir.Write("list", "old");
+  const pid_t child = fork();
+  if (child == 0) {
+    const rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    const rlimit small{10, 10};
+    setrlimit(RLIMIT_FSIZE, &small);
+    store::Replace("list", std::string(100, 'n'));
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the save was not killed";
+  ASSERT_EQ(Names(dir.path()).size(), 2u);
+  const std::vector<std::string> removed = store::RemoveLeftovers("list");
+  ASSERT_EQ(removed.size(), 1u);
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"list"});
+  EXPECT_EQ(Contents("list"), "old");
+}
+
+// A leftover of the file's name that another user owns, or that a save still writes (it holds a
+// lock on it until it is renamed), stays; so does everything beside a file that another user's
+// link names.
+TEST_F(StoreTest, ALeftoverIsRemovedOnlyWhenItIsTheUsersAndNoSaveWritesIt) {
+  dir.Write("list", "old");
+  dir.Write("list.tmp-aaaaaaaa", "being written");
+  const int writer = open("list.tmp-aaaaaaaa", O_RDONLY);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(flock(writer, LOCK_EX), 0);
+  std::vector<std::string> expected = {"list", "list.tmp-aaaaaaaa"};
+  if (RunningAsRoot()) {
+    dir.Write("list.tmp-bbbbbbbb", "another user's");
+    GiveToUnprivilegedUser(dir.File("list.tmp-bbbbbbbb"), 0644);
+    expected.push_back("list.tmp-bbbbbbbb");
+  }
+  EXPECT_TRUE(store::RemoveLeftovers("list").empty());
+  EXPECT_EQ(Names(dir.path()), expected);
+  close(writer);
+  EXPECT_EQ(store::RemoveLeftovers("list"), std::vector<std::string>{"list.tmp-aaaaaaaa"});
+}
+
+// The leftovers are looked for beside the file a trusted link leads to, where saves write.
+TEST_F(StoreTest, LeftoversAreLookedForWhereTheLinkLeads) {
+  fs::create_directory("stand");
+  dir.Write("stand/real", "old");
+  fs::create_symlink("stand/real", "list");
+  dir.Write("stand/real.tmp-abcdefgh", "half");
+  dir.Write("list.tmp-abcdefgh", "not a save's");
+  EXPECT_EQ(store::RemoveLeftovers("list"), std::vector<std::string>{"stand/real.tmp-abcdefgh"});
+  EXPECT_EQ(Names(dir.path() / "stand"), std::vector<std::string>{"real"});
+  EXPECT_EQ(Contents("list.tmp-abcdefgh"), "not a save's");
+}
+
+// --- keeping the old contents ---
+
+// The kept copy has the file's permission bits (and the owner may always read it); a folder that
+// takes no new file takes no copy either, and then nothing is written.
+TEST_F(StoreTest, AKeptCopyHasTheFilesPermissionsAndWithoutOneNothingIsWritten) {
+  for (const mode_t mode : {0600u, 0640u, 0664u}) {
+    SCOPED_TRACE(mode);
+    dir.Write("list", "old");
+    ASSERT_EQ(chmod("list", mode), 0);
+    store::KeepOld keep;
+    keep.label = "beschaedigt";
+    keep.seconds = 1000000000 + static_cast<int>(mode);
+    std::string why;
+    ASSERT_TRUE(store::Replace("list", "new", &why, &keep)) << why;
+    EXPECT_EQ(Mode(keep.kept), mode);
+    EXPECT_EQ(Contents(keep.kept), "old");
+  }
+  fs::create_directory("shut");
+  dir.Write("shut/list", "old");
+  GiveToUnprivilegedUser(dir.File("shut/list"), 0644);
+  ASSERT_EQ(chmod(dir.File("shut").c_str(), 0555), 0);
+  const std::string report = AsUnprivilegedUser([] {
+    store::KeepOld keep;
+    keep.label = "beschaedigt";
+    std::string why;
+    return store::Replace("shut/list", "new", &why, &keep) ? std::string("replaced") : why;
+  });
+  EXPECT_EQ(report, "cannot keep a copy of it: Permission denied");
+  EXPECT_EQ(Contents("shut/list"), "old");
+  EXPECT_EQ(Names(dir.path() / "shut"), std::vector<std::string>{"list"});
 }
 
 }  // namespace

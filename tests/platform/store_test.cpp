@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -142,6 +143,7 @@ TEST_F(DataFileTest, NothingIsLockedWhereThereIsNoFile) {
   for (const char* name : {"missing", "folder"}) {
     store::Lock lock(name);
     EXPECT_FALSE(lock.held()) << name;
+    EXPECT_FALSE(lock.busy()) << name;
   }
   EXPECT_FALSE(fs::exists("missing"));
 }
@@ -155,9 +157,11 @@ TEST_F(DataFileTest, ALockKeepsASecondOneOutUntilItEnds) {
     ASSERT_TRUE(first.held());
     store::Lock second("list", 30);
     EXPECT_FALSE(second.held());
+    EXPECT_TRUE(second.busy());
   }
   store::Lock again("list", 30);
   EXPECT_TRUE(again.held());
+  EXPECT_FALSE(again.busy());
 }
 
 // The game holds the lock while it reads the list and while it saves it: the lock must never
@@ -176,6 +180,99 @@ TEST_F(DataFileTest, TheLockHolderReadsAndReplacesTheFile) {
     EXPECT_EQ(ReadWhole(name), "new");
   }
   EXPECT_EQ(Contents("other"), "new");
+}
+
+// --- keeping the old contents ---
+
+// The time in a kept copy's name, as the player's clock shows it.
+std::string LocalStamp(std::int64_t seconds) {
+  const std::time_t when = static_cast<std::time_t>(seconds);
+  char stamp[32] = {};
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&when));
+  return stamp;
+}
+
+// The name of a kept copy says what it is and when it was made, and a copy of that name made
+// before (or any file of that name) is never overwritten: the next copy takes the next number.
+TEST_F(DataFileTest, OldContentsAreKeptBesideTheFileAndNoCopyReplacesAnother) {
+  const std::int64_t seconds = 1700000000;
+  const std::string base = "list.beschaedigt-" + LocalStamp(seconds);
+  dir.Write(base + "-3", "someone else's");
+  const struct {
+    const char* old;  // the file's contents before the replacement
+    std::string kept;
+  } steps[] = {
+      {"first old contents", base},
+      {"second", base + "-2"},
+      {"", base + "-4"},  // an empty file is kept as it is asked to be
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.kept);
+    dir.Write("list", step.old);
+    store::KeepOld keep;
+    keep.label = "beschaedigt";
+    keep.seconds = seconds;
+    std::string why;
+    ASSERT_TRUE(store::Replace("list", "new", &why, &keep)) << why;
+    EXPECT_EQ(fs::path(keep.kept).filename().string(), step.kept);
+    EXPECT_EQ(Contents(step.kept), step.old);
+    EXPECT_EQ(Contents("list"), "new");
+  }
+  EXPECT_EQ(Contents(base), "first old contents");
+  EXPECT_EQ(Contents(base + "-3"), "someone else's");
+  EXPECT_EQ(Names(),
+            (std::vector<std::string>{"list", base, base + "-2", base + "-3", base + "-4"}));
+}
+
+// Nothing is kept of a file that is not there: the first save makes it.
+TEST_F(DataFileTest, NothingIsKeptOfAFileThatIsNotThere) {
+  store::KeepOld keep;
+  keep.label = "beschaedigt";
+  std::string why;
+  ASSERT_TRUE(store::Replace("list", "new", &why, &keep)) << why;
+  EXPECT_TRUE(keep.kept.empty());
+  EXPECT_EQ(Names(), std::vector<std::string>{"list"});
+}
+
+// --- leftovers of unfinished saves ---
+
+// What a save that never finished left beside the file goes; every other name stays, however
+// close to the save's own it is.
+TEST_F(DataFileTest, LeftoversOfUnfinishedSavesGoAndNothingElse) {
+  const std::vector<std::string> kept = {
+      "list",
+      "list.tmp-abcd123",    // one letter short
+      "list.tmp-abcd12345",  // one letter too many
+      "list.tmp-abcd123!",   // not a letter or digit
+      "list.tmp-",           // no letters
+      "list.XXXXXX",         // the names of other programs
+      "list.tmp",
+      "list.bak",
+      "other.tmp-abcd1234",                // another file's
+      "list.beschaedigt-20240101-120000",  // a kept copy
+  };
+  for (const auto& name : kept)
+    dir.Write(name, "precious");
+  fs::create_directory(dir.path() / "list.tmp-folder12");  // a folder of the very name
+  dir.Write("list.tmp-abcd1234", "half a list");
+  dir.Write("list.tmp-0z9y8x7w", "");
+
+  std::vector<std::string> removed;
+  for (const auto& path : store::RemoveLeftovers("list"))
+    removed.push_back(fs::path(path).filename().string());
+  std::sort(removed.begin(), removed.end());
+  EXPECT_EQ(removed, (std::vector<std::string>{"list.tmp-0z9y8x7w", "list.tmp-abcd1234"}));
+  std::vector<std::string> left = kept;
+  left.push_back("list.tmp-folder12");
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(Names(), left);
+  for (const auto& name : kept)
+    EXPECT_EQ(Contents(name), "precious") << name;
+  // Also where the file itself is missing (a first save that never finished).
+  fs::remove("list");
+  dir.Write("list.tmp-abcd1234", "half a list");
+  EXPECT_EQ(store::RemoveLeftovers("list").size(), 1u);
+  EXPECT_FALSE(fs::exists("list.tmp-abcd1234"));
 }
 
 }  // namespace

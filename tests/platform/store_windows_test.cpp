@@ -1,6 +1,6 @@
 // The game's data files on Windows: a replacement keeps the file's hidden and system marks, a
-// read-only file is left as it is, and a device or a pipe of the file's name is neither read nor
-// waited on nor replaced.
+// read-only file is left as it is, a device or a pipe of the file's name is neither read nor
+// waited on nor replaced, and the new file of a save still being written is no leftover.
 
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
@@ -100,6 +100,20 @@ TEST_F(WindowsDataFileTest, APipeIsNeitherReadNorWaitedOnNorReplaced) {
   // Nothing wrote to the pipe and nothing waited on it: the server never had to answer.
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   CloseHandle(server);
+}
+
+// A leftover of the list's name that a save still writes (it holds it open to no one else) stays;
+// once it is closed, it goes.
+TEST_F(WindowsDataFileTest, ALeftoverThatASaveStillWritesStays) {
+  dir.Write("list", "old");
+  const HANDLE writer = CreateFileA("list.tmp-aaaaaaaa", GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(store::RemoveLeftovers("list").empty());
+  CloseHandle(writer);
+  EXPECT_TRUE(fs::exists("list.tmp-aaaaaaaa"));
+  EXPECT_EQ(store::RemoveLeftovers("list").size(), 1u);
+  EXPECT_FALSE(fs::exists("list.tmp-aaaaaaaa"));
 }
 
 }  // namespace

@@ -1,13 +1,17 @@
-// The Windows base services on Linux: Windows paths become Linux ones, the hidden attribute is
-// the extended attribute Samba and Wine keep, and raw reads never open a pipe or a device.
+// The Windows base services on Linux: Windows paths become Linux ones and lead back to the current
+// folder whatever its path, the hidden attribute is the extended attribute Samba and Wine keep,
+// and raw reads never open a pipe or a device.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/win/winapi.h"
 #include "tests/support/headless_fixture.h"
@@ -17,6 +21,12 @@ namespace {
 using paare::test::HeadlessTest;
 
 class WinLinuxTest : public HeadlessTest {};
+
+bool HasUserXattrs(const std::string& path) {
+  if (setxattr(path.c_str(), "user.paare-probe", "1", 1, 0) != 0) return false;
+  removexattr(path.c_str(), "user.paare-probe");
+  return true;
+}
 
 TEST_F(WinLinuxTest, BackslashesSeparateDirectories) {
   EXPECT_EQ(win::NativePath("/tmp/game\\karte.bmp"), "/tmp/game/karte.bmp");
@@ -29,9 +39,10 @@ TEST_F(WinLinuxTest, BackslashesSeparateDirectories) {
   if (file != HFILE_ERROR) _lclose(file);
 }
 
-// The game's paths are the reported current directory, "\\" and a file name. A backslash in the
-// directory's real name is kept; the ones the game wrote become "/".
-TEST_F(WinLinuxTest, ReportedDirectoryKeepsItsBackslashes) {
+// The game's paths are the reported current directory, "\\" and a file name: they name the file
+// relative to the current folder, so the folder's name is never spelt again (a backslash in it
+// stays its own). The backslashes the game wrote become "/".
+TEST_F(WinLinuxTest, TheReportedDirectoryLeadsBackToTheFolder) {
   const std::filesystem::path folder = dir.path() / "a\\b";
   std::filesystem::create_directory(folder);
   const paare::test::ScopedCurrentDir inside(folder);
@@ -43,9 +54,9 @@ TEST_F(WinLinuxTest, ReportedDirectoryKeepsItsBackslashes) {
     std::string path;
     std::string native;
   } cases[] = {
-      {reported + "\\karte.bmp", reported + "/karte.bmp"},
-      {reported + "\\sub\\0.bmp", reported + "/sub/0.bmp"},
-      {reported + "\\", reported + "/"},
+      {reported + "\\karte.bmp", "karte.bmp"},
+      {reported + "\\sub\\0.bmp", "sub/0.bmp"},
+      {reported + "\\", "."},
       {"karte.bmp", "karte.bmp"},
       {"sub\\0.bmp", "sub/0.bmp"},
       // Another directory that only begins like the reported one is the game's own writing.
@@ -69,13 +80,75 @@ TEST_F(WinLinuxTest, RootDirectoryTakesTheGamesSeparator) {
   const paare::test::ScopedCurrentDir inside("/");
   char buffer[16];
   ASSERT_EQ(GetCurrentDirectoryA(sizeof buffer, buffer), 1u);
-  EXPECT_EQ(win::NativePath("/\\karte.bmp"), "//karte.bmp");
+  EXPECT_EQ(win::NativePath("/\\karte.bmp"), "karte.bmp");
 }
 
-bool HasUserXattrs(const std::string& path) {
-  if (setxattr(path.c_str(), "user.paare-probe", "1", 1, 0) != 0) return false;
-  removexattr(path.c_str(), "user.paare-probe");
-  return true;
+// A folder whose path is longer than the kernel takes in one name (PATH_MAX, 4096 bytes): it is
+// reported whole, and every file of the game is reached through the game's paths, since those
+// lead to the current folder, never along the path again.
+TEST_F(WinLinuxTest, AFolderWithAPathLongerThanTheSystemTakesWorks) {
+  const std::string step(200, 'x');
+  std::vector<std::string> made;
+  const paare::test::ScopedCurrentDir back(dir.path());
+  std::size_t length = dir.path().string().size();
+  while (length <= 5000) {
+    ASSERT_EQ(mkdir(step.c_str(), 0700), 0);
+    ASSERT_EQ(chdir(step.c_str()), 0);
+    length += step.size() + 1;
+  }
+  const int folder = open(".", O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(folder, 0);
+  const int file = openat(folder, "karte.bmp", O_WRONLY | O_CREAT, 0644);
+  ASSERT_GE(file, 0);
+  ASSERT_EQ(write(file, "BM", 2), 2);
+  close(file);
+
+  std::vector<char> buffer(8192);
+  const DWORD reported = GetCurrentDirectoryA(static_cast<DWORD>(buffer.size()), buffer.data());
+  ASSERT_EQ(reported, length);
+  const std::string game_path = std::string(buffer.data()) + "\\karte.bmp";
+  const HFILE picture = _lopen(game_path.c_str(), OF_READ);
+  ASSERT_NE(picture, HFILE_ERROR);
+  char bytes[2] = {};
+  EXPECT_EQ(_lread(picture, bytes, 2), 2u);
+  _lclose(picture);
+  EXPECT_EQ(GetFileAttributesA(game_path.c_str()), FILE_ATTRIBUTE_NORMAL);
+  if (HasUserXattrs("karte.bmp")) {
+    EXPECT_EQ(SetFileAttributesA(game_path.c_str(), FILE_ATTRIBUTE_HIDDEN), kTrue);
+    EXPECT_EQ(GetFileAttributesA(game_path.c_str()), FILE_ATTRIBUTE_HIDDEN);
+  }
+  close(folder);
+
+  // The folders go one by one: no path to them is short enough to be given whole.
+  unlinkat(AT_FDCWD, "karte.bmp", 0);
+  while (length > dir.path().string().size()) {
+    ASSERT_EQ(chdir(".."), 0);
+    ASSERT_EQ(rmdir(step.c_str()), 0);
+    length -= step.size() + 1;
+  }
+}
+
+// A folder deleted after the game was started in it has no name to report: the stand-in that is
+// reported leads back to the folder itself, which holds no files, and never to a folder that has
+// the stand-in's name or to the root of the file system.
+TEST_F(WinLinuxTest, ADeletedFolderIsReportedAndHoldsNoFiles) {
+  const std::filesystem::path folder = dir.path() / "weg";
+  std::filesystem::create_directory(folder);
+  const paare::test::ScopedCurrentDir inside(folder);
+  std::filesystem::remove(folder);
+  char buffer[4096];
+  ASSERT_GT(GetCurrentDirectoryA(sizeof buffer, buffer), 0u);
+  const std::string reported = buffer;
+  EXPECT_EQ(win::NativePath((reported + "\\karte.bmp").c_str()), "karte.bmp");
+  // A folder of the stand-in's own name, with a card back in it, is not looked at.
+  if (reported[0] == '/') {
+    std::filesystem::create_directories(reported);
+    dir.Write(
+        std::filesystem::path(reported).lexically_relative(dir.path()).string() + "/karte.bmp",
+        "BM");
+  }
+  EXPECT_EQ(_lopen((reported + "\\karte.bmp").c_str(), OF_READ), HFILE_ERROR);
+  EXPECT_EQ(_lopen("karte.bmp", OF_READ), HFILE_ERROR);
 }
 
 TEST_F(WinLinuxTest, HiddenAttributeIsTheExtendedAttribute) {

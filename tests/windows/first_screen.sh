@@ -4,7 +4,9 @@
 # picture, which the Windows Imaging Component decodes from the same JPEG file with its own
 # rounding, within a few levels; the text, which GDI and SDL_ttf smooth each in its own way, by
 # the amount of its ink. The top-ten list is written with its 160 bytes in CR LF lines and
-# hidden, and a click on ENDE ends the game.
+# hidden, and a click on ENDE ends the game. The Windows game's folder is named in Cyrillic and
+# Polish letters, which no ANSI code page holds together: the game finds its files there all the
+# same.
 # Usage: first_screen.sh WINE-RUN WINE-PREFIX PAARE.EXE DEFAULTS-DIR [LINUX-PAARE]
 # Without LINUX-PAARE the screen is checked on its own and the test ends as skipped.
 wine_run=$1
@@ -103,7 +105,7 @@ if [[ -n "$linux_game" && -x "$linux_game" ]]; then
   e2e_wait_exit
 fi
 
-game="$E2E_WORK/game"
+game="$E2E_WORK/Игра Łódź"
 mkdir "$game"
 cp "$defaults"/* "$game/"
 e2e_start_app "$game" "$wine_run" "$prefix" "$game_exe"

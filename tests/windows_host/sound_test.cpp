@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/host/windows/win_host.h"
@@ -48,12 +49,13 @@ std::vector<std::uint8_t> Wave(std::uint32_t samples) {
   return bytes;
 }
 
-// The path of a file in dir as the game writes it: ANSI code page bytes, "\" between the parts.
-std::string AnsiPath(const paare::test::TempDir& dir, const std::wstring& name) {
+// The path of a file in dir as the layer hands it to the host: UTF-8, "\" between the parts.
+std::string Utf8Path(const paare::test::TempDir& dir, const std::wstring& name) {
   const std::wstring wide = dir.path().wstring() + L"\\" + name;
-  const int length = WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  const int length =
+      WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
   std::string narrow(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, narrow.data(), length, nullptr, nullptr);
+  WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, narrow.data(), length, nullptr, nullptr);
   narrow.pop_back();
   return narrow;
 }
@@ -71,16 +73,18 @@ TEST(WinSoundFileTest, OnlyWholeWaveFilesOfAPlayableSizeAreRead) {
   dir.Write("text.wav", "RIFF but no sound at all");
   dir.Write("empty.wav", std::vector<std::uint8_t>{});
   CreateDirectoryW((dir.path().wstring() + L"\\folder.wav").c_str(), nullptr);
-  // A name outside ASCII, in the ANSI code page as the game has it ("Klänge.wav").
+  // Names outside ASCII: one the ANSI code page has ("Klänge.wav"), one it lacks ("Звук.wav").
   const std::wstring umlaut = L"Kl\u00e4nge.wav";
+  const std::wstring cyrillic = L"\u0417\u0432\u0443\u043a.wav";
   const std::vector<std::uint8_t> umlaut_bytes = Wave(80);
-  {
-    HANDLE file = CreateFileW((dir.path().wstring() + L"\\" + umlaut).c_str(), GENERIC_WRITE, 0,
+  const std::vector<std::uint8_t> cyrillic_bytes = Wave(90);
+  for (const auto& [name, bytes] :
+       {std::pair{umlaut, &umlaut_bytes}, std::pair{cyrillic, &cyrillic_bytes}}) {
+    HANDLE file = CreateFileW((dir.path().wstring() + L"\\" + name).c_str(), GENERIC_WRITE, 0,
                               nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     DWORD written = 0;
-    WriteFile(file, umlaut_bytes.data(), static_cast<DWORD>(umlaut_bytes.size()), &written,
-              nullptr);
+    WriteFile(file, bytes->data(), static_cast<DWORD>(bytes->size()), &written, nullptr);
     CloseHandle(file);
   }
 
@@ -88,14 +92,15 @@ TEST(WinSoundFileTest, OnlyWholeWaveFilesOfAPlayableSizeAreRead) {
     std::string path;
     const std::vector<std::uint8_t>* expected;  // null: refused
   } cases[] = {
-      {AnsiPath(dir, L"jingle.wav"), &small},
-      {AnsiPath(dir, L"largest.wav"), &largest},
-      {AnsiPath(dir, umlaut), &umlaut_bytes},
-      {AnsiPath(dir, L"too_large.wav"), nullptr},
-      {AnsiPath(dir, L"text.wav"), nullptr},
-      {AnsiPath(dir, L"empty.wav"), nullptr},
-      {AnsiPath(dir, L"folder.wav"), nullptr},
-      {AnsiPath(dir, L"missing.wav"), nullptr},
+      {Utf8Path(dir, L"jingle.wav"), &small},
+      {Utf8Path(dir, L"largest.wav"), &largest},
+      {Utf8Path(dir, umlaut), &umlaut_bytes},
+      {Utf8Path(dir, cyrillic), &cyrillic_bytes},
+      {Utf8Path(dir, L"too_large.wav"), nullptr},
+      {Utf8Path(dir, L"text.wav"), nullptr},
+      {Utf8Path(dir, L"empty.wav"), nullptr},
+      {Utf8Path(dir, L"folder.wav"), nullptr},
+      {Utf8Path(dir, L"missing.wav"), nullptr},
       {"", nullptr},
       {"CON", nullptr},  // a device of a file's name
   };
@@ -118,11 +123,11 @@ TEST(WinSoundTest, PlayingAnswersWhetherTheSoundIsHeard) {
   dir.Write("text.wav", "no sound");
   host::WinHost machine;
   const bool device = waveOutGetNumDevs() > 0;
-  EXPECT_EQ(machine.PlaySound(AnsiPath(dir, L"jingle.wav")), device);
+  EXPECT_EQ(machine.PlaySound(Utf8Path(dir, L"jingle.wav")), device);
   // Another sound replaces it; one that cannot be played is refused.
-  EXPECT_EQ(machine.PlaySound(AnsiPath(dir, L"jingle.wav")), device);
-  EXPECT_FALSE(machine.PlaySound(AnsiPath(dir, L"text.wav")));
-  EXPECT_FALSE(machine.PlaySound(AnsiPath(dir, L"missing.wav")));
+  EXPECT_EQ(machine.PlaySound(Utf8Path(dir, L"jingle.wav")), device);
+  EXPECT_FALSE(machine.PlaySound(Utf8Path(dir, L"text.wav")));
+  EXPECT_FALSE(machine.PlaySound(Utf8Path(dir, L"missing.wav")));
   machine.StopSound();
   machine.StopSound();
 }

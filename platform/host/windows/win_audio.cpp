@@ -12,17 +12,6 @@
 namespace host {
 namespace {
 
-// The game's file names are in the system's ANSI code page, as its file functions take them.
-std::wstring WideFromAnsi(const std::string& text) {
-  if (text.empty()) return std::wstring();
-  const int size = static_cast<int>(std::min<std::size_t>(text.size(), 1u << 30));
-  const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
-  if (length <= 0) return std::wstring();
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), length);
-  return wide;
-}
-
 // Whether the bytes begin as a WAVE file does.
 bool LooksLikeWave(const std::vector<std::uint8_t>& bytes) {
   return bytes.size() >= 12 && std::memcmp(bytes.data(), "RIFF", 4) == 0 &&
@@ -33,7 +22,7 @@ bool LooksLikeWave(const std::vector<std::uint8_t>& bytes) {
 
 bool ReadSoundFile(const std::string& path, std::vector<std::uint8_t>* bytes) {
   bytes->clear();
-  const std::wstring name = WideFromAnsi(path);
+  const std::wstring name = WideFromUtf8(path);
   if (name.empty() || name.find(L'\0') != std::wstring::npos) return false;
   const HANDLE file = CreateFileW(name.c_str(), GENERIC_READ,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
