@@ -51,10 +51,7 @@ start_game() {
   "$assets" "$game" >/dev/null
   e2e_start_x 800x600
   if [[ $mode == window-close ]]; then
-    openbox >/dev/null 2>&1 &
-    E2E_PIDS+=($!)
-    e2e_wait_until "$E2E_LIMIT" "openbox's start" \
-      bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
+    e2e_start_openbox
   fi
   e2e_start_app "$game" perl -e '$SIG{INT} = "DEFAULT"; exec @ARGV or die "exec: $!"' -- \
     env LD_PRELOAD="$faketime" FAKETIME="1970-01-01 00:00:01" FAKETIME_DONT_FAKE_MONOTONIC=1 \

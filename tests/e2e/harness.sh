@@ -86,6 +86,33 @@ e2e_start_x() {
   export DISPLAY=":$(tr -dc '0-9' < "$fifo")"
 }
 
+# e2e_start_openbox: starts openbox on the display and waits until it handles requests. It shows
+# its check window before it is done starting, and what arrives meanwhile can stay unanswered
+# until the next request comes (a window mapped then is never managed nor shown): so openbox is
+# asked, again and again until it has, to add a desktop, and then to take it away again.
+e2e_start_openbox() {
+  openbox >/dev/null 2>&1 &
+  E2E_PIDS+=($!)
+  e2e_wait_until "$E2E_LIMIT" "openbox's start" \
+    bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
+  e2e_wait_until "$E2E_LIMIT" "openbox's desktops" e2e_desktops >/dev/null
+  local desktops
+  desktops=$(e2e_desktops)
+  e2e_wait_until "$E2E_LIMIT" "openbox's answer to a request" e2e_ask_desktops $((desktops + 1))
+  e2e_wait_until "$E2E_LIMIT" "openbox's answer to a request" e2e_ask_desktops "$desktops"
+}
+# The number of desktops the window manager keeps, when it says.
+e2e_desktops() {
+  xprop -root _NET_NUMBER_OF_DESKTOPS 2>/dev/null |
+    awk '/= [0-9]+$/ { print $NF; found = 1 } END { exit !found }'
+}
+# e2e_ask_desktops N: succeeds when the window manager keeps N desktops; asks it to when not.
+e2e_ask_desktops() {
+  [[ "$(e2e_desktops)" == "$1" ]] && return 0
+  xdotool set_num_desktops "$1"
+  return 1
+}
+
 # e2e_start_app DIR PROGRAM [ARGS...]: runs the program in DIR; its output goes to
 # $E2E_WORK/app.out and app.err, its pid into E2E_APP.
 e2e_start_app() {

@@ -33,6 +33,16 @@ geometry_is() {
     [[ $(awk '/Width:/ { print $NF }' <<<"$info") == "$3" ]] &&
     [[ $(awk '/Height:/ { print $NF }' <<<"$info") == "$4" ]]
 }
+# Whether the window, with the frame the window manager puts around it, stands in the middle of
+# the 1024 x 768 screen at the game frame's size, as the game asks for an ordinary window.
+in_the_middle() {
+  geometry_is '*' '*' 800 600 || return 1
+  local extents left top
+  extents=$(xprop -id "$window" _NET_FRAME_EXTENTS | tr -d ',') || return 1
+  read -r left _ top _ <<<"${extents#*= }"
+  window_origin
+  [[ $((origin_x - left)) -eq $(((1024 - 800) / 2)) && $((origin_y - top)) -eq $(((768 - 600) / 2)) ]]
+}
 window_origin() {
   local info
   info=$(xwininfo -id "$window")
@@ -41,9 +51,7 @@ window_origin() {
 }
 
 e2e_start_x 1024x768
-openbox >/dev/null 2>&1 &
-E2E_PIDS+=($!)
-wait_until "openbox's start" bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
+e2e_start_openbox
 
 # Full screen, declared: the frame fills 1024 x 768 at 1.28 times its size.
 e2e_start_app "$game" "$game_binary"
@@ -59,8 +67,7 @@ e2e_wait_pixel 429 682 808080   # the button turns grey: the round runs
 # F11: an ordinary window of the frame's size, and back.
 xdotool key F11
 wait_until "leaving full screen" not_full_screen
-wait_until "an 800 x 600 window" geometry_is '*' '*' 800 600
-window_origin
+wait_until "an 800 x 600 window in the middle of the screen" in_the_middle
 e2e_wait_pixel $((origin_x + 335)) $((origin_y + 533)) 808080
 xdotool key F11
 wait_until "full screen again" full_screen
@@ -73,9 +80,8 @@ e2e_wait_exit
 e2e_start_app "$game" "$game_binary" --window
 e2e_wait_window
 window=$(xdotool search --onlyvisible --name '^paare$' | head -n 1)
-wait_until "an 800 x 600 window" geometry_is '*' '*' 800 600
+wait_until "an 800 x 600 window in the middle of the screen" in_the_middle
 not_full_screen || e2e_fail "the window declares full screen"
-window_origin
 e2e_wait_pixel $((origin_x + 335)) $((origin_y + 533)) 000080
 e2e_click $((origin_x + 400)) $((origin_y + 523))   # START
 e2e_wait_pixel $((origin_x + 335)) $((origin_y + 533)) 808080
