@@ -90,8 +90,24 @@ e2e_start_x() {
 # its check window before it is done starting, and what arrives meanwhile can stay unanswered
 # until the next request comes (a window mapped then is never managed nor shown): so openbox is
 # asked, again and again until it has, to add a desktop, and then to take it away again.
+#
+# openbox runs with a configuration of the tests' own: Alt+F4 closes the window that has the
+# focus, and no mouse binding is made. openbox's default bindings grab every press on a window,
+# and the X server then holds all input back until openbox has seen the press and let it go on:
+# on a busy machine a burst of presses would wait on openbox, press by press, and so would a key
+# sent after it.
 e2e_start_openbox() {
-  openbox >/dev/null 2>&1 &
+  local config="$E2E_WORK/openbox.xml"
+  cat > "$config" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <keyboard>
+    <keybind key="A-F4"><action name="Close"/></keybind>
+  </keyboard>
+  <mouse/>
+</openbox_config>
+XML
+  openbox --config-file "$config" >/dev/null 2>&1 &
   E2E_PIDS+=($!)
   e2e_wait_until "$E2E_LIMIT" "openbox's start" \
     bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
