@@ -306,4 +306,15 @@ std::uint32_t PaletteColour(std::span<const std::uint8_t> data, const Layout& la
          (static_cast<std::uint32_t>(data[at + 1]) << 8) | data[at];
 }
 
+void PaintSkippedPixels(std::span<const std::uint8_t> data, const Layout& layout,
+                        std::span<std::uint32_t> pixels) {
+  if (layout.compression != kBiRle8 && layout.compression != kBiRle4) return;
+  const std::vector<std::uint8_t> drawn = RunLengthDrawn(data, layout);
+  if (drawn.size() != pixels.size()) return;
+  const std::uint32_t background = PaletteColour(data, layout, 0);
+  for (std::size_t i = 0; i < drawn.size(); ++i) {
+    if (drawn[i] == 0) pixels[i] = background;
+  }
+}
+
 }  // namespace host::bmp

@@ -51,4 +51,11 @@ std::vector<std::uint8_t> RunLengthDrawn(std::span<const std::uint8_t> data, con
 std::uint32_t PaletteColour(std::span<const std::uint8_t> data, const Layout& layout,
                             unsigned index);
 
+// Gives the pixels that the run-length stream of a checked file skips palette entry 0, as a
+// picture whose pixels start out as index 0 shows them, in the picture a system decoder made of
+// the file (of the layout's size). The system decoders leave them as they found their buffer
+// (Windows) or transparent (the browsers). Files without run-length data are left as they are.
+void PaintSkippedPixels(std::span<const std::uint8_t> data, const Layout& layout,
+                        std::span<std::uint32_t> pixels);
+
 }  // namespace host::bmp

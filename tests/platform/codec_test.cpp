@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/host/jpeg_check.h"
 #include "platform/host/jpeg_scans.h"
 #include "tests/platform/bmp_builder.h"
 #include "tests/platform/codec_samples.h"
@@ -713,6 +714,12 @@ TEST_P(JpegDecodeDamaged, IsRefusedWithReason) {
   EXPECT_FALSE(host::DecodeJpeg(GetParam().file).has_value());  // no error string wanted
 }
 
+// The walk over the file's structure, which the decoders that patch over damage rely on (the
+// Windows Imaging Component, the browsers'), finds every one of them by itself.
+TEST_P(JpegDecodeDamaged, IsFoundByTheStructureWalk) {
+  EXPECT_NE(host::JpegFault(GetParam().file), nullptr);
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, JpegDecodeDamaged, testing::ValuesIn(DamagedJpegs()),
                          [](const testing::TestParamInfo<DamagedCase>& param_info) {
                            return param_info.param.name;
@@ -756,6 +763,20 @@ TEST(JpegDecode, RefusesEveryTruncation) {
   for (std::size_t keep = 0; keep < good.size(); ++keep) {
     const Bytes cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(keep));
     EXPECT_FALSE(host::DecodeJpeg(cut).has_value()) << "cut to " << keep << " bytes";
+    EXPECT_NE(host::JpegFault(cut), nullptr) << "cut to " << keep << " bytes";
+  }
+}
+
+// Every whole file the decoders read passes the structure walk: baseline, progressive, grey,
+// CMYK, and a progressive one of as many scans as a picture may have.
+TEST(JpegStructure, LetsEveryWholeFilePass) {
+  const Bytes files[] = {
+      host::EncodeJpeg(Texture(), 90), host::EncodeJpeg(Blocks(), 20),
+      codec_samples::kGreyJpeg,        codec_samples::kAdobeCmykJpeg,
+      codec_samples::kProgressiveJpeg, codec_samples::ProgressiveGreyJpeg(host::kMaxJpegScans)};
+  for (const Bytes& file : files) {
+    const char* fault = host::JpegFault(file);
+    EXPECT_EQ(fault, nullptr) << fault << " (" << file.size() << " bytes)";
   }
 }
 

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/host/sound_file.h"
 #include "platform/host/windows/win_host.h"
 #include "tests/support/temp_dir.h"
 

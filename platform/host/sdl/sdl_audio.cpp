@@ -9,31 +9,13 @@
 #include <vector>
 
 #include "platform/host/sdl/sdl_host.h"
-#include "platform/store/store.h"
+#include "platform/host/sound_file.h"
 
 namespace host {
 namespace {
 
-// The end-of-round jingle lasts seconds. A sound file larger than this is refused rather than
-// read into memory (about 47 seconds of CD-quality stereo).
-constexpr std::size_t kLargestSoundFile = std::size_t{8} << 20;
-// Nor is a sound played that takes more than this once decoded and converted for the device.
+// A sound is not played that takes more than this once decoded and converted for the device.
 constexpr std::size_t kLargestPlayedSound = std::size_t{32} << 20;
-
-// Reads the whole sound file into bytes: a regular file only (a pipe or a device of its name is
-// never waited on), and none larger than kLargestSoundFile.
-bool ReadSoundFile(const std::string& path, std::vector<Uint8>* bytes) {
-  store::Reader file(path);
-  if (!file.opened()) return false;
-  Uint8 chunk[65536];
-  for (;;) {
-    const long got = file.Read(chunk, sizeof chunk);
-    if (got < 0) return false;
-    if (got == 0) return true;
-    if (bytes->size() + static_cast<std::size_t>(got) > kLargestSoundFile) return false;
-    bytes->insert(bytes->end(), chunk, chunk + got);
-  }
-}
 
 // ALSA's library reports every step of a failed search for a sound card on standard error by
 // itself: eight lines on a machine without one. Its messages go nowhere instead, and the game
@@ -82,7 +64,7 @@ bool SdlHost::OpenAudio() {
 }
 
 bool SdlHost::PlaySound(const std::string& path) {
-  std::vector<Uint8> file;
+  std::vector<std::uint8_t> file;
   if (!ReadSoundFile(path, &file)) return false;
   if (!OpenAudio()) return false;
   SDL_AudioSpec spec{};

@@ -124,13 +124,6 @@ std::string Utf8FromWide(const wchar_t* text);
 // The arguments of a command line as Windows splits it, the program's name first, in UTF-8.
 std::vector<std::string> SplitCommandLine(const wchar_t* line);
 
-// Reads a whole sound file (path in UTF-8, as the layer names files, win::NativePath):
-// a file on a disk only, none larger than the sound files the game plays, and it must begin as
-// a WAVE file does. False, with nothing read, otherwise.
-bool ReadSoundFile(const std::string& path, std::vector<std::uint8_t>* bytes);
-// The largest sound file read, as on Linux (about 47 seconds of CD-quality stereo).
-constexpr std::size_t kLargestSoundFile = std::size_t{8} << 20;
-
 // The Windows virtual-key code a key message carries, as the game's event takes it: never 0.
 std::uint16_t KeyCodeFromMessage(std::uintptr_t wparam);
 
