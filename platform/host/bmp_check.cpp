@@ -317,4 +317,22 @@ void PaintSkippedPixels(std::span<const std::uint8_t> data, const Layout& layout
   }
 }
 
+Masks ColourMasks(std::span<const std::uint8_t> data, const Layout& layout) {
+  Masks masks;
+  if (layout.bits != 16 && layout.bits != 32) return masks;
+  if (layout.compression == kBiBitfields) {
+    // A plain info header keeps its masks just after itself; the later headers hold them at the
+    // same place.
+    const std::size_t at = kFileHeaderSize + kInfoHeaderSize;
+    masks.red = Le32(data, at);
+    masks.green = Le32(data, at + 4);
+    masks.blue = Le32(data, at + 8);
+  } else if (layout.bits == 16) {
+    masks = {0x7C00, 0x03E0, 0x001F};
+  } else {
+    masks = {0x00FF0000, 0x0000FF00, 0x000000FF};
+  }
+  return masks;
+}
+
 }  // namespace host::bmp

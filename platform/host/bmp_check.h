@@ -51,6 +51,16 @@ std::vector<std::uint8_t> RunLengthDrawn(std::span<const std::uint8_t> data, con
 std::uint32_t PaletteColour(std::span<const std::uint8_t> data, const Layout& layout,
                             unsigned index);
 
+// The colour masks of a checked file of 16 or 32 bits per pixel: for BI_BITFIELDS those of the
+// file (after a plain info header, or inside a later one), else the ones of its depth: 5-5-5 for
+// 16 bits, 8-8-8 for 32 (whose spare byte is no colour). All 0 for other depths.
+struct Masks {
+  std::uint32_t red = 0;
+  std::uint32_t green = 0;
+  std::uint32_t blue = 0;
+};
+Masks ColourMasks(std::span<const std::uint8_t> data, const Layout& layout);
+
 // Gives the pixels that the run-length stream of a checked file skips palette entry 0, as a
 // picture whose pixels start out as index 0 shows them, in the picture a system decoder made of
 // the file (of the layout's size). The system decoders leave them as they found their buffer

@@ -46,13 +46,16 @@ inline void SayNoFont() {
   std::fputs("paare: no usable font found: the game's texts are not shown\n", stderr);
 }
 
+// The fractional part of the golden ratio, for mixing hashes, in the width of std::size_t.
+constexpr std::size_t kGolden = static_cast<std::size_t>(0x9e3779b97f4a7c15ULL);
+
 struct SpecHash {
   std::size_t operator()(const FontSpec& spec) const noexcept {
     std::size_t h = std::hash<std::string_view>{}(spec.name);
     const auto bits = static_cast<std::size_t>(static_cast<unsigned>(spec.height)) << 4 |
                       (spec.bold ? 1u : 0u) | (spec.italic ? 2u : 0u) | (spec.underline ? 4u : 0u) |
                       (spec.strikeout ? 8u : 0u);
-    return h ^ (bits + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2));
+    return h ^ (bits + kGolden + (h << 6) + (h >> 2));
   }
 };
 
@@ -104,7 +107,7 @@ class RunCache {
     std::size_t operator()(const KeyRef& key) const noexcept {
       const std::size_t h = SpecHash{}(*key.font);
       const std::size_t t = std::hash<std::string_view>{}(key.text);
-      return h ^ (t + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2));
+      return h ^ (t + kGolden + (h << 6) + (h >> 2));
     }
   };
   struct KeyEqual {

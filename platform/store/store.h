@@ -81,6 +81,8 @@ class Lock {
  private:
   std::intptr_t handle_ = -1;
   bool busy_ = false;
+  // In a web browser: whether the game's folder is held against the game in other tabs.
+  [[maybe_unused]] bool folder_held_ = false;
 };
 
 // What Replace does with the old contents before it replaces them, when asked to: it keeps them

@@ -25,6 +25,9 @@
 
 #include "platform/store/names.h"
 #include "platform/store/store.h"
+#if defined(__EMSCRIPTEN__)
+#include "platform/store/store_web.h"
+#endif
 
 namespace store {
 namespace {
@@ -260,11 +263,23 @@ void TakeOwnerAndMode(int fd, const struct stat& old, mode_t mode) {
   fchmod(fd, mode);
 }
 
+// Makes what was written to the open file durable. In the browser the emulation's fsync would
+// write the whole folder to IndexedDB and wait for it; the store does that itself once a save is
+// complete (web::Changed).
+int Sync(int fd) {
+#if defined(__EMSCRIPTEN__)
+  (void)fd;
+  return 0;
+#else
+  return fsync(fd);
+#endif
+}
+
 // Makes a rename or a new name in the folder durable too, so that it survives a power failure.
 void SyncFolder(const Folder& folder) {
   const int fd = openat(folder.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd >= 0) {
-    fsync(fd);
+    Sync(fd);
     close(fd);
   }
 }
@@ -282,7 +297,7 @@ bool WriteInPlace(const Place& place, std::string_view bytes, std::string* why) 
     return Fail(why, "not a regular file");
   }
   const bool written = WriteAll(fd, bytes, 0) &&
-                       ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && fsync(fd) == 0;
+                       ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && Sync(fd) == 0;
   const int error = errno;
   const bool closed = close(fd) == 0;
   if (!written) return Fail(why, Reason("cannot write it", error));
@@ -328,7 +343,7 @@ bool KeepCopy(const Place& place, const struct stat& old, KeepOld* keep, std::st
     }
     at += got;
   }
-  copied = copied && fsync(copy) == 0;
+  copied = copied && Sync(copy) == 0;
   const int error = errno;
   copied = close(copy) == 0 && copied;
   close(source);
@@ -378,7 +393,18 @@ constexpr std::uint32_t kStoredAttributes = 0x1 | 0x2 | 0x4 | 0x20;
 Reader::Reader(const std::string& name, Links links) {
   // Non-blocking, so that opening a pipe never waits for a writer.
   bool untrusted = false;
-  const int fd = OpenFile(name, links, O_RDONLY | O_CLOEXEC | O_NONBLOCK, &untrusted);
+  int fd = OpenFile(name, links, O_RDONLY | O_CLOEXEC | O_NONBLOCK, &untrusted);
+#if defined(__EMSCRIPTEN__)
+  // In the browser the page brings the default pictures and sound beside the game's folder,
+  // which holds only the player's own.
+  if (fd < 0 && errno == ENOENT) {
+    const std::string standard = web::Standard(name);
+    if (!standard.empty()) {
+      fd = OpenFile(standard, Links::kAny, O_RDONLY | O_CLOEXEC | O_NONBLOCK, &untrusted);
+    }
+    if (fd < 0) errno = ENOENT;
+  }
+#endif
   if (fd < 0) {
     outcome_ = untrusted         ? Outcome::kUntrustedLink
                : errno == ENOENT ? Outcome::kMissing
@@ -409,6 +435,14 @@ long Reader::Read(void* buffer, std::size_t size) {
 }
 
 Lock::Lock(const std::string& name, int wait_ms) {
+#if defined(__EMSCRIPTEN__)
+  // The browser's emulation locks nothing: the folder is held against the game's other tabs.
+  folder_held_ = web::Hold(wait_ms);
+  if (!folder_held_) {
+    busy_ = true;
+    return;
+  }
+#endif
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
   // A few rounds at most: each one means another instance replaced the file meanwhile.
   for (int round = 0; round < 16; ++round) {
@@ -452,9 +486,27 @@ Lock::Lock(const std::string& name, int wait_ms) {
 
 Lock::~Lock() {
   if (handle_ >= 0) close(static_cast<int>(handle_));  // closing releases the lock
+#if defined(__EMSCRIPTEN__)
+  if (folder_held_) web::Release();
+#endif
 }
 
+namespace {
+bool ReplaceFile(const std::string& name, std::string_view bytes, std::string* why, KeepOld* keep);
+}  // namespace
+
 bool Replace(const std::string& name, std::string_view bytes, std::string* why, KeepOld* keep) {
+  const bool replaced = ReplaceFile(name, bytes, why, keep);
+#if defined(__EMSCRIPTEN__)
+  // Whatever it wrote (the new contents, a copy of the old ones) goes to the browser's storage.
+  web::Changed();
+#endif
+  return replaced;
+}
+
+namespace {
+
+bool ReplaceFile(const std::string& name, std::string_view bytes, std::string* why, KeepOld* keep) {
   Place place;
   switch (Resolve(name, Links::kTrusted, &place)) {
     case Resolved::kFound:
@@ -500,7 +552,7 @@ bool Replace(const std::string& name, std::string_view bytes, std::string* why, 
   } else {
     fchmod(fd, NewFileMode());
   }
-  const bool written = WriteAll(fd, bytes, 0) && fsync(fd) == 0;
+  const bool written = WriteAll(fd, bytes, 0) && Sync(fd) == 0;
   if (!written) {
     const int error = errno;
     unlinkat(place.folder.fd(), temporary.c_str(), 0);
@@ -518,6 +570,8 @@ bool Replace(const std::string& name, std::string_view bytes, std::string* why, 
   SyncFolder(place.folder);
   return true;
 }
+
+}  // namespace
 
 std::vector<std::string> RemoveLeftovers(const std::string& name) {
   std::vector<std::string> removed;
@@ -540,6 +594,9 @@ std::vector<std::string> RemoveLeftovers(const std::string& name) {
       removed.push_back(FolderPrefix(place.path) + candidate);
     }
   }
+#if defined(__EMSCRIPTEN__)
+  if (!removed.empty()) web::Changed();
+#endif
   return removed;
 }
 

@@ -1,0 +1,77 @@
+// The game's folder in a web browser (see store_web.h); the browser's side is Paare.storage in
+// web_host.js.
+
+#include "platform/store/store_web.h"
+
+#include <emscripten.h>
+
+#include <vector>
+
+// clang-format off
+EM_JS(int, paare_start_held, (), { return Paare.storage.startHeld() ? 1 : 0; });
+EM_JS(void, paare_start_done, (), { Paare.storage.startDone(); });
+EM_ASYNC_JS(int, paare_hold, (int wait_ms), { return (await Paare.storage.hold(wait_ms)) ? 1 : 0; });
+EM_JS(void, paare_release, (), { Paare.storage.release(); });
+EM_ASYNC_JS(void, paare_pull, (), { await Paare.storage.pull(); });
+EM_ASYNC_JS(void, paare_push, (), { await Paare.storage.push(); });
+EM_ASYNC_JS(int, paare_standard, (const char* name, char* path, int size), {
+  const found = await Paare.storage.standard(UTF8ToString(name));
+  if (!found) return 0;
+  stringToUTF8(found, path, size);
+  return 1;
+});
+EM_JS(int, paare_standard_now, (const char* name, char* path, int size), {
+  const found = Paare.storage.standardNow(UTF8ToString(name));
+  if (!found) return 0;
+  stringToUTF8(found, path, size);
+  return 1;
+});
+// clang-format on
+
+namespace store::web {
+namespace {
+
+// Whether the game runs (its statics are made): only then may the store wait on the browser.
+bool running = false;
+// Whether the start wrote into the folder before it could go to the browser's storage.
+bool unsaved = false;
+
+}  // namespace
+
+void GameStarted() {
+  if (running) return;
+  running = true;
+  if (unsaved) paare_push();
+  unsaved = false;
+  paare_start_done();
+}
+
+bool Hold(int wait_ms) {
+  // The start is held by the page (or could not be, when another tab kept the folder).
+  if (!running) return paare_start_held() != 0;
+  if (paare_hold(wait_ms) == 0) return false;
+  paare_pull();
+  return true;
+}
+
+void Release() {
+  if (running) paare_release();
+}
+
+void Changed() {
+  if (running) {
+    paare_push();
+  } else {
+    unsaved = true;
+  }
+}
+
+std::string Standard(const std::string& name) {
+  std::vector<char> path(name.size() + 64, '\0');
+  const int size = static_cast<int>(path.size());
+  const int found = running ? paare_standard(name.c_str(), path.data(), size)
+                            : paare_standard_now(name.c_str(), path.data(), size);
+  return found != 0 ? std::string(path.data()) : std::string();
+}
+
+}  // namespace store::web
