@@ -5,7 +5,9 @@
 #   box, a picture the browser decodes), it is suspended and the browser goes on; it resumes
 #   where it waited. Its stack of suspended calls gets room for the deepest of them;
 # - memory that grows as pictures need it, and IndexedDB for the game's folder;
-# - the browser's side of the host (web_host.js), in front of the program's own code.
+# - the browser's side of the host (web_host.js), in front of the program's own code;
+# - no data below 64 KiB: the Windows functions take a number below that where a name may stand
+#   (a resource's id), which no pointer is on Windows, and WebAssembly's memory starts at 0.
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
 
@@ -17,6 +19,7 @@ function(paare_web_program target)
     -sASYNCIFY_STACK_SIZE=65536
     -sALLOW_MEMORY_GROWTH=1
     -sINITIAL_MEMORY=33554432
+    -sGLOBAL_BASE=65536
     -sENVIRONMENT=web
     -sFILESYSTEM=1
     -lidbfs.js

@@ -12,8 +12,10 @@ namespace host {
 // The most scans a picture the game takes may have. Real encoders write far fewer: libjpeg's
 // progressive mode writes 10 (6 for grey, 18 for CMYK), mozjpeg's searched scripts about as many,
 // and a baseline file has one per colour component at most. At this limit a picture of the
-// largest size the game takes (8 megapixels) still decodes within a fraction of a second.
-constexpr int kMaxJpegScans = 100;
+// largest size the game takes (8 megapixels) still decodes within a fraction of a second. The
+// browsers' own decoder refuses a file of 100 scans or more, so the limit lies just below, for
+// every system to take and refuse the same files.
+constexpr int kMaxJpegScans = 99;
 
 // The number of scans (start-of-scan markers) of a JPEG file, counted up to stop_at at the most.
 // Counting follows the file's segments and the coded data of each scan; where the file is

@@ -284,6 +284,32 @@ void SyncFolder(const Folder& folder) {
   }
 }
 
+// Renames from over to in folder, replacing the file there (exists: there is one). Returns 0, or
+// -1 with errno set and both files as they were.
+int RenameOver(const Folder& folder, const std::string& from, const std::string& to, bool exists) {
+#if defined(__EMSCRIPTEN__)
+  // The browser's emulation keeps a file that a rename replaced in its table of names: once its
+  // successor is removed, it would come back, old contents and all. So the old file is moved
+  // aside and removed by a name of its own. Nothing else runs in the page between these steps,
+  // and IndexedDB learns of the save only once it is done.
+  if (exists) {
+    const std::string aside = names::Temporary(to);
+    if (renameat(folder.fd(), to.c_str(), folder.fd(), aside.c_str()) != 0) return -1;
+    if (renameat(folder.fd(), from.c_str(), folder.fd(), to.c_str()) != 0) {
+      const int error = errno;
+      renameat(folder.fd(), aside.c_str(), folder.fd(), to.c_str());
+      errno = error;
+      return -1;
+    }
+    unlinkat(folder.fd(), aside.c_str(), 0);
+    return 0;
+  }
+#else
+  (void)exists;
+#endif
+  return renameat(folder.fd(), from.c_str(), folder.fd(), to.c_str());
+}
+
 // Overwrites the file's contents where they are: for a folder that takes no new file, or a file
 // that cannot be renamed over. The new contents are written over the old ones before the file is
 // cut to their length, so that a full disk finds the room the old contents took.
@@ -559,7 +585,7 @@ bool ReplaceFile(const std::string& name, std::string_view bytes, std::string* w
     close(fd);
     return Fail(why, Reason("cannot write it", error));
   }
-  if (renameat(place.folder.fd(), temporary.c_str(), place.folder.fd(), place.leaf.c_str()) != 0) {
+  if (RenameOver(place.folder, temporary, place.leaf, exists) != 0) {
     const int error = errno;
     unlinkat(place.folder.fd(), temporary.c_str(), 0);
     close(fd);

@@ -319,6 +319,8 @@ TEST_F(FileTest, WhatIsNoFileIsNeitherReadNorReplaced) {
   }
 }
 
+// (The browser's files have no marks at all.)
+#if !defined(__EMSCRIPTEN__)
 TEST_F(FileTest, EverySaveHidesTheFileAgain) {
   if (!AttributesWork()) GTEST_SKIP() << "no user extended attributes on this file system";
   THighscoreList list;
@@ -327,6 +329,7 @@ TEST_F(FileTest, EverySaveHidesTheFileAgain) {
   list.Save();
   EXPECT_TRUE(Hidden());
 }
+#endif
 
 // Two games on one list: each saves what the file holds by then, with its own new entries placed
 // by the rule of every new time, so that neither loses what the other saved.
@@ -423,6 +426,9 @@ TEST_F(FileTest, ASaveWithoutNewEntriesKeepsWhatAnotherGameSaved) {
   EXPECT_EQ(OnDisk().substr(0, 18), "BBB\r\n60\r\nAAA\r\n60\r\n");
 }
 
+// (In the browser no other program in the page holds a lock: another game there is another tab,
+// whose hold the end-to-end test of two tabs checks.)
+#if !defined(__EMSCRIPTEN__)
 // Another program that holds the list's lock for longer than a save takes does not hold up the
 // start: the list is read without the lock and not written back (it stays byte for byte as it
 // was) until the next save, which waits for the lock as long as any save does.
@@ -448,6 +454,7 @@ TEST_F(FileTest, AListLockedByAnotherProgramIsReadButNotWrittenAtStart) {
     saved.emplace_back("- Leer -", time);
   EXPECT_EQ(OnDisk(), FileOf(saved));
 }
+#endif
 
 // What saves that never finished left beside the list goes at start, one line on standard error
 // for each; files of every other name stay.

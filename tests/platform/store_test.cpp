@@ -117,6 +117,9 @@ TEST_F(DataFileTest, TheFilesBesideTheFileAreNeverTouched) {
 
 // A file of two names (a hard link) keeps both: it is written where it is, the shorter contents
 // cutting off the rest.
+// The browser's file system has no hard links, and no other program in the same page holds a
+// lock: another game there is another tab, whose hold the end-to-end test of two tabs checks.
+#if !defined(__EMSCRIPTEN__)
 TEST_F(DataFileTest, AFileOfSeveralNamesKeepsThemAll) {
   dir.Write("list", "the old and longer contents");
   fs::create_hard_link("list", "other");
@@ -127,6 +130,8 @@ TEST_F(DataFileTest, AFileOfSeveralNamesKeepsThemAll) {
   EXPECT_TRUE(fs::equivalent("list", "other"));
   EXPECT_EQ(Names(), (std::vector<std::string>{"list", "other"}));
 }
+
+#endif
 
 TEST_F(DataFileTest, AFolderOfTheNameIsLeftAlone) {
   fs::create_directory("list");
@@ -148,6 +153,7 @@ TEST_F(DataFileTest, NothingIsLockedWhereThereIsNoFile) {
   EXPECT_FALSE(fs::exists("missing"));
 }
 
+#if !defined(__EMSCRIPTEN__)
 // A second lock on the file (another game's) is kept out while the first is held, and given up
 // after its wait; once the first ends, the file can be locked again.
 TEST_F(DataFileTest, ALockKeepsASecondOneOutUntilItEnds) {
@@ -181,6 +187,7 @@ TEST_F(DataFileTest, TheLockHolderReadsAndReplacesTheFile) {
   }
   EXPECT_EQ(Contents("other"), "new");
 }
+#endif
 
 // --- keeping the old contents ---
 

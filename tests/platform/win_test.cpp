@@ -159,6 +159,12 @@ TEST_F(WinTest, RawReadsOfSeveralFilesAtOnce) {
 // The game's list is hidden and shown again through the attributes, on every system.
 TEST_F(WinTest, HiddenAttributeRoundTrip) {
   dir.Write("liste.dat", "x");
+#if defined(__EMSCRIPTEN__)
+  // The browser's files have no marks: hiding one fails, and it stays an ordinary file.
+  EXPECT_NE(SetFileAttributesA("liste.dat", FILE_ATTRIBUTE_HIDDEN), kTrue);
+  EXPECT_EQ(GetFileAttributesA("liste.dat"), static_cast<DWORD>(FILE_ATTRIBUTE_NORMAL));
+  return;
+#endif
   if (SetFileAttributesA("liste.dat", FILE_ATTRIBUTE_HIDDEN) != kTrue)
     GTEST_SKIP() << "no user extended attributes on this file system";
   const std::string full = dir.File("liste.dat");

@@ -27,6 +27,8 @@ Paare.host = {
   onEnded: null,
   framed: false,
 
+  listening: false,
+
   start() {
     const canvas = document.getElementById("paare-frame");
     if (!canvas || !canvas.getContext) return false;
@@ -35,6 +37,11 @@ Paare.host = {
     canvas.height = 600;
     this.context = canvas.getContext("2d", {alpha: false});
     this.image = this.context.createImageData(800, 600);
+    this.queue = [];
+    this.ending = false;
+    this.framed = false;
+    if (this.listening) return true;
+    this.listening = true;
     const stage = document.getElementById("paare-stage") || document.body;
     stage.addEventListener("pointerdown", (event) => this.pressed(event));
     stage.addEventListener("contextmenu", (event) => event.preventDefault());
@@ -391,6 +398,7 @@ Paare.storage = {
   lockName: "paare-liste",
   chain: Promise.resolve(),
   leaving: false,
+  opened: false,
   startLock: null,
   held: null,
   holds: 0,
@@ -448,6 +456,7 @@ Paare.storage = {
   // The page's start: the folder mounted, held for the game's start (at most waitMs) and filled
   // from IndexedDB.
   async open(waitMs) {
+    this.opened = true;
     FS.mkdirTree(this.folder);
     FS.mount(IDBFS, {}, this.folder);
     FS.mkdirTree(this.standardFolder);
@@ -456,8 +465,10 @@ Paare.storage = {
     FS.chdir(this.folder);
   },
 
+  // Whether the start holds the folder: always where no page opened one (a test program's page
+  // keeps no folder for other tabs to share).
   startHeld() {
-    return this.startLock !== null;
+    return this.startLock !== null || !this.opened;
   },
 
   startDone() {

@@ -1,0 +1,28 @@
+// What the tests need of the browser's emulation of a POSIX system (Emscripten).
+
+#include <malloc.h>
+
+#include "tests/support/system.h"
+
+namespace paare::test {
+
+bool MakePipe(const std::string&) {
+  return false;
+}
+
+bool FoldersHoldPipes() {
+  // The emulation's folders hold no pipes.
+  return false;
+}
+
+const char* DeviceName() {
+  // A device that reads without end, as /dev/zero does on Linux.
+  return "/dev/urandom";
+}
+
+std::size_t HeapBytesInUse() {
+  const struct mallinfo info = mallinfo();
+  return static_cast<std::size_t>(info.uordblks);
+}
+
+}  // namespace paare::test
