@@ -81,7 +81,9 @@ var Page = {
         refused.push(file.name);
         continue;
       }
-      FS.writeFile(Paare.storage.folder + "/" + name, new Uint8Array(await file.arrayBuffer()));
+      const path = Paare.storage.folder + "/" + name;
+      FS.writeFile(path, new Uint8Array(await file.arrayBuffer()));
+      Paare.storage.stamp(path);
       taken.push(name);
     }
     if (taken.length > 0) await Paare.storage.push();

@@ -525,7 +525,7 @@ bool Replace(const std::string& name, std::string_view bytes, std::string* why, 
   const bool replaced = ReplaceFile(name, bytes, why, keep);
 #if defined(__EMSCRIPTEN__)
   // Whatever it wrote (the new contents, a copy of the old ones) goes to the browser's storage.
-  web::Changed();
+  web::Changed(name);
 #endif
   return replaced;
 }

@@ -14,6 +14,7 @@ EM_ASYNC_JS(int, paare_hold, (int wait_ms), { return (await Paare.storage.hold(w
 EM_JS(void, paare_release, (), { Paare.storage.release(); });
 EM_ASYNC_JS(void, paare_pull, (), { await Paare.storage.pull(); });
 EM_ASYNC_JS(void, paare_push, (), { await Paare.storage.push(); });
+EM_JS(void, paare_stamp, (const char* name), { Paare.storage.stamp(UTF8ToString(name)); });
 EM_ASYNC_JS(int, paare_standard, (const char* name, char* path, int size), {
   const found = await Paare.storage.standard(UTF8ToString(name));
   if (!found) return 0;
@@ -58,7 +59,8 @@ void Release() {
   if (running) paare_release();
 }
 
-void Changed() {
+void Changed(const std::string& name) {
+  if (!name.empty()) paare_stamp(name.c_str());
   if (running) {
     paare_push();
   } else {

@@ -26,8 +26,9 @@ void GameStarted();
 bool Hold(int wait_ms);
 // Lets go of a folder that Hold held.
 void Release();
-// Something in the folder changed: it goes to the browser's storage.
-void Changed();
+// Something in the folder changed (the file name, when one was written): it goes to the
+// browser's storage.
+void Changed(const std::string& name = std::string());
 // Where the page keeps its own file of the name (a default picture or sound) that the folder
 // lacks; empty when it brings none. Waits for a file still on its way.
 std::string Standard(const std::string& name);

@@ -403,6 +403,26 @@ Paare.storage = {
   held: null,
   holds: 0,
 
+  // Marks a file of the folder (a path, or a name in the current folder) as newer than anything
+  // the folder holds and anything this page marked before: IndexedDB is told of a file only when
+  // its time differs from the one it keeps, and a save within the same millisecond as the last
+  // one, or on a clock set back, would keep the same time.
+  stamped: 0,
+
+  stamp(name) {
+    const path = name.startsWith("/") ? name : FS.cwd() + "/" + name;
+    if (!FS.analyzePath(path).exists) return;
+    let newest = this.stamped;
+    for (const entry of FS.readdir(this.folder)) {
+      if (entry === "." || entry === "..") continue;
+      const time = FS.stat(this.folder + "/" + entry).mtime.getTime();
+      if (time > newest) newest = time;
+    }
+    const time = Math.max(Date.now(), newest + 1);
+    FS.utime(path, time, time);
+    this.stamped = time;
+  },
+
   // Runs one of IndexedDB's synchronisations after those before it.
   sync(populate) {
     const next = this.chain.then(() => new Promise((done) => {
