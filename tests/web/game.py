@@ -40,16 +40,31 @@ class Failure(Exception):
 class Game:
     """One browser window on the game's page of a site."""
 
-    def __init__(self, site, browser_window=None, width=800, height=600, profile=None):
+    def __init__(self, site, beside=None, width=800, height=600, profile=None):
+        """A window of a browser of its own, or a new window beside another game's (the same
+        browser, so the same storage: another tab of the game)."""
         self.site = site
-        self.browser = browser_window or browser.Browser(width, height, profile)
+        self.own_browser = beside is None
+        if beside is None:
+            self.browser = browser.Browser(width, height, profile)
+        else:
+            self.browser = beside.browser
+            self.browser.driver.switch_to.new_window("window")
+            self.browser.resize(width, height)
+        self.window = self.browser.driver.current_window_handle
         self.browser.before_every_page(FROZEN_CLOCK)
+
+    def focus(self):
+        """Makes this game's window the one the browser shows and the test drives."""
+        self.browser.driver.switch_to.window(self.window)
+        self.browser.driver.execute_cdp_cmd("Page.bringToFront", {})
 
     def open(self):
         self.browser.open(self.site.url("index.html"))
 
     def close(self):
-        self.browser.close()
+        if self.own_browser:
+            self.browser.close()
 
     # --- what the page shows ---
 

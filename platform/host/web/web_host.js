@@ -404,23 +404,27 @@ Paare.storage = {
   holds: 0,
 
   // Marks a file of the folder (a path, or a name in the current folder) as newer than anything
-  // the folder holds and anything this page marked before: IndexedDB is told of a file only when
-  // its time differs from the one it keeps, and a save within the same millisecond as the last
-  // one, or on a clock set back, would keep the same time.
+  // the browser's storage held when the folder was last filled from it, and than anything this
+  // page marked before: IndexedDB is told of a file only when its time differs from the one it
+  // keeps, and a save within the same millisecond as another tab's, or on a clock set back, would
+  // keep the same time.
   stamped: 0,
 
   stamp(name) {
     const path = name.startsWith("/") ? name : FS.cwd() + "/" + name;
     if (!FS.analyzePath(path).exists) return;
-    let newest = this.stamped;
+    const time = Math.max(Date.now(), this.stamped + 1);
+    FS.utime(path, time, time);
+    this.stamped = time;
+  },
+
+  // Takes note of the newest time in the folder, as the browser's storage just filled it.
+  noteTimes() {
     for (const entry of FS.readdir(this.folder)) {
       if (entry === "." || entry === "..") continue;
       const time = FS.stat(this.folder + "/" + entry).mtime.getTime();
-      if (time > newest) newest = time;
+      if (time > this.stamped) this.stamped = time;
     }
-    const time = Math.max(Date.now(), newest + 1);
-    FS.utime(path, time, time);
-    this.stamped = time;
   },
 
   // Runs one of IndexedDB's synchronisations after those before it.
@@ -436,7 +440,10 @@ Paare.storage = {
   },
 
   pull() {
-    return this.sync(true);
+    return this.sync(true).then((done) => {
+      this.noteTimes();
+      return done;
+    });
   },
 
   push() {

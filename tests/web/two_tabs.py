@@ -1,0 +1,53 @@
+#!/usr/bin/python3
+"""Two tabs of the game on one top-ten list lose nothing: both start before either has saved,
+each wins a round and saves a name, and the browser's storage then holds both names, the
+earlier save's first (the times are equal), as two games on one list do on the desktop.
+
+Usage: two_tabs.py SITE-FOLDER
+"""
+
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import game as paare  # noqa: E402
+
+
+def win_and_name(game, name, before):
+    """Wins a round in the game's window, types name and saves it; waits until the browser's
+    storage holds a list other than before."""
+    game.focus()
+    game.start_round()
+    for face in range(16):
+        for slot, dealt in enumerate(paare.DEAL):
+            if dealt == face:
+                game.turn(slot)
+    game.wait_pixel(335, 533, "000080", "the round won in %s's tab" % name)
+    for key in name.lower():
+        game.key(key)
+    game.key("Enter")
+    return game.wait("%s's save in the browser's storage" % name,
+                     lambda: (game.stored_list() or before) != before and game.stored_list())
+
+
+def test(site, make_game):
+    first = make_game()
+    first.open()
+    first.wait_first_screen()
+    second = make_game(beside=first)
+    second.open()
+    second.wait_first_screen()
+    at_start = first.stored_list()
+
+    after_first = win_and_name(first, "ANNA", at_start)
+    if not after_first.startswith("ANNA\r\n"):
+        raise paare.Failure("the first tab saved %r" % after_first[:30])
+    # The second tab read the list before the first one saved: its save takes up the first's.
+    after_second = win_and_name(second, "BERT", after_first)
+    lines = after_second.split("\r\n")
+    if lines[0] != "ANNA" or lines[2] != "BERT":
+        raise paare.Failure("after both saves the list begins %r" % lines[:4])
+
+
+if __name__ == "__main__":
+    sys.exit(paare.run(test))
