@@ -6,7 +6,10 @@
 # - the Windows API's headers only in platform/host/windows/, in the Windows halves of the store and
 #   of the layer's file services, and in the tests of the Windows build alone (*_windows_test.cpp,
 #   tests/windows_host/); and never in a file that includes platform/win/winapi.h, which stands
-#   in for them with the same names.
+#   in for them with the same names;
+# - Emscripten's headers only in platform/host/web/, in the browser's half of the store, and in
+#   the tests of the browser's build alone (*_web_test.cpp, tests/web_host/, its tests' entry
+#   point).
 # The source folders only: build trees (with their Wine prefixes and copies of other projects'
 # sources) hold many thousands of files that are none of the project's own.
 set(sources "")
@@ -18,6 +21,7 @@ foreach(folder app assets bench display fuzz game highscore install platform tes
 endforeach()
 set(sdl_offenders "")
 set(windows_offenders "")
+set(web_offenders "")
 set(windows_headers
   "windows|winbase|winuser|wingdi|windef|winnt|winerror|wincodec|wincodecsdk|mmsystem|mmeapi"
   "|timeapi|objbase|ole2|oleauto|combaseapi|unknwn|shellapi|shlobj|shlwapi|commctrl|commdlg"
@@ -46,6 +50,16 @@ foreach(source IN LISTS sources)
       list(APPEND windows_offenders "${source}: ${lines}")
     endif()
   endif()
+  if(NOT source MATCHES "^platform/host/web/"
+     AND NOT source STREQUAL "platform/store/store_web.cpp"
+     AND NOT source MATCHES "^tests/.*_web_test\\.cpp$"
+     AND NOT source MATCHES "^tests/web_host/"
+     AND NOT source STREQUAL "tests/support/web_main.cpp")
+    file(STRINGS ${ROOT}/${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]emscripten(/[a-z_]+)?\\.h[>\"]")
+    if(lines)
+      list(APPEND web_offenders "${source}: ${lines}")
+    endif()
+  endif()
 endforeach()
 if(sdl_offenders)
   list(JOIN sdl_offenders "\n" text)
@@ -55,4 +69,8 @@ if(windows_offenders)
   list(JOIN windows_offenders "\n" text)
   message(FATAL_ERROR "Windows API headers included outside the Windows host and the Windows halves:\n${text}")
 endif()
-message(STATUS "only platform/host/sdl/ includes SDL's video, event and audio headers, and only the Windows halves the Windows API's")
+if(web_offenders)
+  list(JOIN web_offenders "\n" text)
+  message(FATAL_ERROR "Emscripten's headers included outside the browser's host and the browser's halves:\n${text}")
+endif()
+message(STATUS "only platform/host/sdl/ includes SDL's video, event and audio headers, only the Windows halves the Windows API's, only the browser's halves Emscripten's")

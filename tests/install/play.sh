@@ -27,7 +27,7 @@ STUB
 cat > "$W/stubs/cmake" <<STUB
 #!/bin/sh
 echo "\$*" >> "$W/cmake.log"
-if [ "\$1" = --build ]; then
+if [ "\$1" = --build ] && [ "\$2" != --preset ]; then
   mkdir -p "\$2/assets"
   printf '#!/bin/sh\ntouch "\$1/karte.bmp"\n' > "\$2/assets/paare-assets"
   printf '#!/bin/sh\n{ echo "\$PWD"; echo "\$*"; } > "$W/game.log"\n' > "\$2/paare"
@@ -57,6 +57,24 @@ for display in "DISPLAY=:7" "WAYLAND_DISPLAY=wayland-0"; do
     fail "with $display: the game was not started in run/ with --window"
   [[ -e $tree/run/karte.bmp ]] || fail "with $display: the default files were not made in run/"
 done
+
+# --web: the browser's game built with the preset web and served on 127.0.0.1, also without a
+# display; the address is printed.
+cat > "$W/stubs/python3" <<STUB
+#!/bin/sh
+echo "\$*" > "$W/server.log"
+STUB
+chmod +x "$W/stubs/python3"
+rm -f "$W"/*.log
+said=$(env -u DISPLAY -u WAYLAND_DISPLAY PATH="$W/stubs:$PATH" "$tree/play" --web 2>&1) ||
+  fail "./play --web failed: $said"
+[[ "$(cat "$W/packages.log" 2>/dev/null)" == "build web" ]] ||
+  fail "--web: the packages to build the browser's game were not ensured"
+grep -q -- '--preset web' "$W/cmake.log" 2>/dev/null || fail "--web: not configured with the preset web"
+grep -q -- '--build --preset web' "$W/cmake.log" 2>/dev/null || fail "--web: not built with the preset web"
+[[ "$(cat "$W/server.log" 2>/dev/null)" == "-m http.server 8080 --bind 127.0.0.1 --directory build-web" ]] ||
+  fail "--web: not served from build-web on 127.0.0.1:8080: $(cat "$W/server.log" 2>/dev/null)"
+[[ $said == *"http://127.0.0.1:8080/"* ]] || fail "--web: the address was not printed: $said"
 
 # The README installs from that build, stripped.
 install_lines=$(grep -oE 'cmake --install [^`]*' "$tree/README.md" || true)
