@@ -1,8 +1,9 @@
 #pragma once
 // The one boundary between the platform layer and the machine: the window and its frame, the
 // event queue, time, sound, message boxes, debugger output and the outcome of display operations.
-// Two implementations exist: SdlHost (a real window) and HeadlessHost (tests and benchmarks).
-// Everything above this interface is the same in the game and in its tests.
+// Each machine has its own implementation, in a folder of its own (sdl/ on Linux, windows/, web/
+// in the browser), and HeadlessHost (headless/) serves the tests and benchmarks. Everything above
+// this interface is the same in the game and in its tests, on every system.
 
 #include <cstdint>
 #include <optional>
@@ -117,8 +118,8 @@ class Host {
   virtual std::int32_t DisplayResult(DisplayOp op) = 0;
 };
 
-// The host the platform layer talks to. Set once at start-up (the game's entry point installs an
-// SdlHost; tests install a HeadlessHost). Without one the layer falls back to a host without a
+// The host the platform layer talks to. Set once at start-up (the game's entry point installs the
+// machine's host; tests install a HeadlessHost). Without one the layer falls back to a host without a
 // screen and says so on standard error: that is a programming error, never a player's.
 Host& Current();
 // Installs host as the current one and returns the previous one (may be null).
