@@ -32,18 +32,26 @@ var Page = {
     }
   },
 
-  async prepare() {
-    const fonts = this.fonts.map((name) => this.bytes("fonts/" + name).then(
-        (bytes) => [name, bytes], () => [name, null]));
-    const first = this.firstFiles.map((name) => this.bytes(name).then(
-        (bytes) => [name, bytes], () => [name, null]));
-    await Paare.storage.open(this.startWait);
+  // The fonts and the first screen's files, asked for as soon as the page runs, while the
+  // game's code still loads; a file that does not come is null.
+  fetchFirst() {
+    const named = (path, name) => this.bytes(path).then((bytes) => [name, bytes],
+                                                        () => [name, null]);
+    this.fontsComing = Promise.all(this.fonts.map((name) => named("fonts/" + name, name)));
+    this.firstComing = Promise.all(this.firstFiles.map((name) => named(name, name)));
+  },
+
+  async installFonts() {
     const installed = {};
-    for (const font of await Promise.all(fonts)) {
+    for (const font of await this.fontsComing) {
       if (font[1]) installed[font[0]] = font[1];
     }
     await Paare.text.install(installed);
-    for (const file of await Promise.all(first)) {
+  },
+
+  async prepare() {
+    await Promise.all([Paare.storage.open(this.startWait), this.installFonts()]);
+    for (const file of await this.firstComing) {
       if (file[1]) FS.writeFile(Paare.storage.standardFolder + "/" + file[0], file[1]);
     }
     // The rest comes once the first screen shows (or a few seconds on at the latest); the game
@@ -168,10 +176,16 @@ var Page = {
       if (event.dataTransfer) this.takeOwnFiles(Array.from(event.dataTransfer.files));
     });
     Paare.host.onPlace = (x, y, w, h) => this.placeTools(x, y, w, h);
-    Paare.host.onFirstFrame = () => this.openRest && this.openRest();
+    Paare.host.onFirstFrame = () => {
+      // The moment the board shows, for the start-up's figures (bench/web_start.py).
+      if (performance.mark) performance.mark("paare-board");
+      if (this.openRest) this.openRest();
+    };
     Paare.host.onEnded = () => this.ended();
   },
 };
+
+Page.fetchFirst();
 
 var Module = {
   preRun: [function () {

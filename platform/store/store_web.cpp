@@ -9,7 +9,7 @@
 
 // clang-format off
 EM_JS(int, paare_start_held, (), { return Paare.storage.startHeld() ? 1 : 0; });
-EM_JS(void, paare_start_done, (), { Paare.storage.startDone(); });
+EM_JS(void, paare_start_done, (int unsaved), { Paare.storage.startDone(unsaved !== 0); });
 EM_ASYNC_JS(int, paare_hold, (int wait_ms), { return (await Paare.storage.hold(wait_ms)) ? 1 : 0; });
 EM_JS(void, paare_release, (), { Paare.storage.release(); });
 EM_ASYNC_JS(void, paare_pull, (), { await Paare.storage.pull(); });
@@ -42,9 +42,8 @@ bool unsaved = false;
 void GameStarted() {
   if (running) return;
   running = true;
-  if (unsaved) paare_push();
+  paare_start_done(unsaved ? 1 : 0);
   unsaved = false;
-  paare_start_done();
 }
 
 bool Hold(int wait_ms) {

@@ -310,10 +310,13 @@ Paare.pictures = {
   },
 
   take(pixels) {
-    const data = this.decoded;
-    const base = pixels >> 2;
-    for (let i = 0, n = data.length / 4; i < n; ++i) {
-      HEAPU32[base + i] = (data[4 * i] << 16) | (data[4 * i + 1] << 8) | data[4 * i + 2];
+    // RGBA bytes, read as little-endian words (0xAABBGGRR), become 0x00RRGGBB.
+    const words = new Uint32Array(this.decoded.buffer, this.decoded.byteOffset,
+                                  this.decoded.length >> 2);
+    const out = HEAPU32.subarray(pixels >> 2, (pixels >> 2) + words.length);
+    for (let i = 0; i < words.length; ++i) {
+      const word = words[i];
+      out[i] = ((word & 0xFF) << 16) | (word & 0xFF00) | ((word >>> 16) & 0xFF);
     }
     this.decoded = null;
   },
@@ -498,9 +501,13 @@ Paare.storage = {
     return this.startLock !== null || !this.opened;
   },
 
-  startDone() {
-    if (this.startLock) this.startLock();
+  // The game runs: the folder is let go once what the start wrote is in IndexedDB (the game does
+  // not wait for that).
+  startDone(unsaved) {
+    const release = this.startLock;
     this.startLock = null;
+    const written = unsaved ? this.push() : Promise.resolve();
+    if (release) written.then(release, release);
   },
 
   async hold(waitMs) {
