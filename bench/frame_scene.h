@@ -18,7 +18,7 @@ namespace bench {
 constexpr std::size_t kFramePixels = std::size_t{800} * 600;
 
 inline void Compose(TCanvas& canvas, const TBitmap& background, const std::vector<TBitmap>& cards,
-             int time_left) {
+                    int time_left) {
   canvas.Draw(0, 0, &background);
   canvas.Pen->SetMode(pmCopy);
   canvas.Pen->SetColor(clWhite);

@@ -1,9 +1,10 @@
 // The frame benchmark in the browser: composing one whole 800 x 600 frame (frame_scene.h) in
 // WebAssembly against a memcpy of one frame there, each timed on its own many times and their
-// medians compared, so that the browser's interruptions count for neither. Google Benchmark has
-// no WebAssembly build among Debian's packages; this program prints the same figures as its
-// counters, one "name=value" a line, for bench/run. Run by the test page (tests/web/unit.html),
-// which brings the fonts.
+// medians compared, so that the browser's interruptions count for neither. The browser's clock
+// counts in steps of 0.1 ms, about one memcpy of a frame: each sample times a batch of frames.
+// Google Benchmark has no WebAssembly build among Debian's packages; this program prints the same
+// figures as its counters, one "name=value" a line, for bench/run. Run by the test page
+// (tests/web/unit.html), which brings the fonts.
 
 #include <emscripten.h>
 
@@ -35,16 +36,24 @@ int main() {
     scene.ComposeFrame();
     scene.Flip();
   }
-  for (int i = 0; i < 300; ++i) {
+  constexpr int kBatch = 20;
+  for (int sample = 0; sample < 40; ++sample) {
+    double compose = 0;
     const double start = emscripten_get_now();
-    scene.ComposeFrame();
-    compose_ms.push_back(emscripten_get_now() - start);
-    scene.Flip();
-    frame_ms.push_back(emscripten_get_now() - start);
+    for (int i = 0; i < kBatch; ++i) {
+      const double frame = emscripten_get_now();
+      scene.ComposeFrame();
+      compose += emscripten_get_now() - frame;
+      scene.Flip();
+    }
+    frame_ms.push_back((emscripten_get_now() - start) / kBatch);
+    compose_ms.push_back(compose / kBatch);
     const double copy = emscripten_get_now();
-    std::memcpy(to.data(), from.data(), bench::kFramePixels * sizeof(std::uint32_t));
-    memcpy_ms.push_back(emscripten_get_now() - copy);
-    from[static_cast<std::size_t>(i) % from.size()] ^= to[static_cast<std::size_t>(i) * 7 % to.size()];
+    for (int i = 0; i < kBatch; ++i) {
+      std::memcpy(to.data(), from.data(), bench::kFramePixels * sizeof(std::uint32_t));
+      from[static_cast<std::size_t>(i) * 7919 % from.size()] ^= to[static_cast<std::size_t>(i)];
+    }
+    memcpy_ms.push_back((emscripten_get_now() - copy) / kBatch);
   }
   const double memcpy_median = Median(memcpy_ms);
   std::printf("memcpy_frame_us=%.1f\n", memcpy_median * 1000.0);
