@@ -7,9 +7,9 @@
 #   of the layer's file services, and in the tests of the Windows build alone (*_windows_test.cpp,
 #   tests/windows_host/); and never in a file that includes platform/win/winapi.h, which stands
 #   in for them with the same names;
-# - Emscripten's headers only in platform/host/web/, in the browser's half of the store, and in
-#   the tests of the browser's build alone (*_web_test.cpp, tests/web_host/, its tests' entry
-#   point).
+# - Emscripten's headers only in platform/host/web/, in the browser's half of the store, in the
+#   tests of the browser's build alone (*_web_test.cpp, tests/web_host/, its tests' entry point)
+#   and in its benchmark (bench/web_*.cpp).
 # The source folders only: build trees (with their Wine prefixes and copies of other projects'
 # sources) hold many thousands of files that are none of the project's own.
 set(sources "")
@@ -54,7 +54,8 @@ foreach(source IN LISTS sources)
      AND NOT source STREQUAL "platform/store/store_web.cpp"
      AND NOT source MATCHES "^tests/.*_web_test\\.cpp$"
      AND NOT source MATCHES "^tests/web_host/"
-     AND NOT source STREQUAL "tests/support/web_main.cpp")
+     AND NOT source STREQUAL "tests/support/web_main.cpp"
+     AND NOT source MATCHES "^bench/web_[a-z_]*\\.cpp$")
     file(STRINGS ${ROOT}/${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]emscripten(/[a-z_]+)?\\.h[>\"]")
     if(lines)
       list(APPEND web_offenders "${source}: ${lines}")

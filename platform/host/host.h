@@ -119,8 +119,8 @@ class Host {
 };
 
 // The host the platform layer talks to. Set once at start-up (the game's entry point installs the
-// machine's host; tests install a HeadlessHost). Without one the layer falls back to a host without a
-// screen and says so on standard error: that is a programming error, never a player's.
+// machine's host; tests install a HeadlessHost). Without one the layer falls back to a host without
+// a screen and says so on standard error: that is a programming error, never a player's.
 Host& Current();
 // Installs host as the current one and returns the previous one (may be null).
 Host* Install(Host* host);
