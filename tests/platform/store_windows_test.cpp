@@ -2,8 +2,13 @@
 // read-only file is left as it is, a device or a pipe of the file's name is neither read nor
 // waited on nor replaced, and the new file of a save still being written is no leftover.
 
+// (The standard library may have asked for these already.)
+#ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
 #include <windows.h>
 
 #include <gtest/gtest.h>
