@@ -24,6 +24,13 @@ EM_JS(void, set_page_size, (int width, int height), {
   Paare.host.pageWidth = () => width;
   Paare.host.pageHeight = () => height;
 });
+// What an on-screen keyboard sends the page's key field.
+EM_JS(void, keyboard_types, (const char* input_type, const char* data), {
+  const field = document.getElementById("paare-keys");
+  field.dispatchEvent(new InputEvent("beforeinput", {
+    inputType: UTF8ToString(input_type), data: data ? UTF8ToString(data) : null, cancelable: true
+  }));
+});
 EM_JS(int, box_shows, (const char* text), {
   const box = document.getElementById("paare-box");
   return box && box.textContent.includes(UTF8ToString(text)) ? 1 : 0;
@@ -167,6 +174,23 @@ TEST_F(WebHostTest, PressesLandOnFramePixelsThroughTheBars) {
   ASSERT_EQ(buttons.size(), 3u);
   EXPECT_EQ(buttons[1].button, MouseButton::Right);
   EXPECT_EQ(buttons[2].button, MouseButton::Middle);
+}
+
+// An on-screen keyboard types into the page's key field: letters (of either case) and digits
+// come as the keys that type them, deleting as Backspace, a new line as Enter, anything else as a
+// key without a code.
+TEST_F(WebHostTest, AnOnScreenKeyboardsTextComesAsKeys) {
+  keyboard_types("insertText", "aZ7");
+  keyboard_types("deleteContentBackward", nullptr);
+  keyboard_types("insertText", "\xc3\xa4");  // a-umlaut
+  keyboard_types("insertLineBreak", nullptr);
+  const std::vector<Event> events = Waiting();
+  const std::vector<std::uint16_t> keys = {0x41, 0x5A, 0x37, 0x08, 0xFF, 0x0D};
+  ASSERT_EQ(events.size(), keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    EXPECT_EQ(events[i].kind, EventKind::KeyDown);
+    EXPECT_EQ(events[i].key, keys[i]) << "key " << i;
+  }
 }
 
 TEST_F(WebHostTest, TheFrameIsShownOnTheCanvasAndChangesWhereItChanged) {
