@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """A whole round of the game in the browser from a fixed clock (the deal of second 1 is known):
 two faces shown and turned back, a found pair dissolving into the background picture, the other
-pairs winning the round, a name typed at its rank and saved; after a reload the list still holds
-it; ENDE ends the game and the page says so, with nothing of the game still waiting.
+pairs winning the round and the jingle playing, a name typed at its rank and saved; after a
+reload the list still holds it; ENDE ends the game and the page says so, with nothing of the
+game still waiting.
 
 Usage: round.py SITE-FOLDER
 """
@@ -72,6 +73,9 @@ def test(site, make_game):
             if dealt == face:
                 game.turn(slot)
     game.wait_pixel(335, 533, "000080", "the round won (START navy)")
+    # The jingle, through Web Audio (started by the first press).
+    game.wait("the jingle playing",
+              lambda: game.browser.run("return Paare.host.source !== null;"))
     untouched = game.ink(300, 60, 200, 28, "FF0000")
     for key in "bert2":
         game.key(key)
