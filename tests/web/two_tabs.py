@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Two tabs of the game on one top-ten list lose nothing: both start before either has saved,
-each wins a round and saves a name, and the browser's storage then holds both names, the
-earlier save's first (the times are equal), as two games on one list do on the desktop.
+each wins a round and saves a name, and the browser's storage then holds both names at the top,
+the faster round's first (of equal times the earlier save's), as two games on one list do on the
+desktop.
 
 Usage: two_tabs.py SITE-FOLDER
 """
@@ -44,8 +45,14 @@ def test(site, make_game):
         raise paare.Failure("the first tab saved %r" % after_first[:30])
     # The second tab read the list before the first one saved: its save takes up the first's.
     after_second = win_and_name(second, "BERT", after_first)
+    # Both names lead the list, the faster round first (the same seconds: the earlier save).
     lines = after_second.split("\r\n")
-    if lines[0] != "ANNA" or lines[2] != "BERT":
+    if sorted([lines[0], lines[2]]) != ["ANNA", "BERT"]:
+        raise paare.Failure("after both saves the list begins %r" % lines[:4])
+    anna, bert = (int(lines[1]), int(lines[3])) if lines[0] == "ANNA" else (int(lines[3]),
+                                                                           int(lines[1]))
+    expected_first = "ANNA" if anna <= bert else "BERT"
+    if lines[0] != expected_first:
         raise paare.Failure("after both saves the list begins %r" % lines[:4])
 
 
