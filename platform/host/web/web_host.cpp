@@ -264,16 +264,6 @@ void WebHost::MessageBox(const std::string& text, const std::string& caption, Mo
   paare_open_box(caption.c_str(), text.c_str());
   box_ok_ = false;
   bool open = true;
-  // The program is asked to end: the box goes, and the application hears of it (or, without
-  // one, the request waits in the queue for the message loop).
-  const auto quit = [&] {
-    if (loop != nullptr) {
-      loop->QuitRequested();
-    } else {
-      pending_.push_back(MakeEvent(EventKind::Quit));
-    }
-    open = false;
-  };
   while (open) {
     if (loop != nullptr && loop->Ending()) break;
     Collect();
@@ -282,8 +272,12 @@ void WebHost::MessageBox(const std::string& text, const std::string& caption, Mo
       return event.kind == EventKind::Quit;
     });
     if (request != pending_.end()) {
-      pending_.erase(request);
-      quit();
+      // The program is asked to end: the box goes, and the application hears of it (or, without
+      // one, the request stays in the queue for the message loop, which takes it first).
+      if (loop != nullptr) {
+        pending_.erase(request);
+        loop->QuitRequested();
+      }
       break;
     }
     // The main window's paints go to the application; presses and keys go nowhere, the box is

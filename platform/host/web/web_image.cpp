@@ -85,15 +85,17 @@ std::optional<Image> DecodeWithBrowser(std::span<const std::uint8_t> data, bool 
   return image;
 }
 
-// A copy of a checked BMP file of 16 or 32 bits per pixel in which every bit of every pixel that
-// belongs to no colour is set.
-std::vector<std::uint8_t> Opaque(std::span<const std::uint8_t> data, const bmp::Layout& layout) {
-  std::vector<std::uint8_t> copy(data.begin(), data.end());
-  const bmp::Masks masks = bmp::ColourMasks(data, layout);
+// A copy of a checked BMP file of 16 or 32 bits per pixel (of these masks) in which every bit of
+// every pixel that belongs to no colour is set; empty where every bit is a colour's, or the file
+// has other depths, and the file is decoded as it is.
+std::vector<std::uint8_t> Opaque(std::span<const std::uint8_t> data, const bmp::Layout& layout,
+                                 const bmp::Masks& masks) {
+  if (layout.bits != 16 && layout.bits != 32) return {};
   const int bytes = layout.bits / 8;
   const std::uint32_t all = layout.bits == 32 ? 0xFFFFFFFFu : 0xFFFFu;
   const std::uint32_t spare = all & ~(masks.red | masks.green | masks.blue);
-  if (spare == 0) return copy;
+  if (spare == 0) return {};
+  std::vector<std::uint8_t> copy(data.begin(), data.end());
   const std::int64_t stride = (layout.width * layout.bits + 31) / 32 * 4;
   for (std::int64_t y = 0; y < layout.height; ++y) {
     std::uint8_t* row = copy.data() + layout.pixel_offset + y * stride;
@@ -136,15 +138,15 @@ std::optional<Image> DecodeBmp(std::span<const std::uint8_t> data, std::string* 
   const std::optional<bmp::Layout> layout = bmp::CheckHeaders(data, &reason);
   if (!layout) return Fail(error, reason);
   if (!bmp::PaletteIndicesFit(data, *layout)) return Fail(error, "BMP pixel outside its palette");
-  const bool masked = layout->bits == 16 || layout->bits == 32;
-  const std::vector<std::uint8_t> opaque =
-      masked ? Opaque(data, *layout) : std::vector<std::uint8_t>(data.begin(), data.end());
-  std::optional<Image> image = DecodeWithBrowser(opaque, false, kMaxBmpPixels, error);
+  const bmp::Masks masks = bmp::ColourMasks(data, *layout);
+  const std::vector<std::uint8_t> opaque = Opaque(data, *layout, masks);
+  std::optional<Image> image = DecodeWithBrowser(
+      opaque.empty() ? data : std::span<const std::uint8_t>(opaque), false, kMaxBmpPixels, error);
   if (!image) return image;
   if (image->width != layout->width || image->height != layout->height) {
     return Fail(error, "BMP decoded to an unexpected size");
   }
-  if (layout->bits == 16) WidenSixteenBits(bmp::ColourMasks(data, *layout), *image);
+  if (layout->bits == 16) WidenSixteenBits(masks, *image);
   bmp::PaintSkippedPixels(data, *layout, image->pixels);
   return image;
 }
