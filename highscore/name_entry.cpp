@@ -51,9 +51,9 @@ void TForm1::Timer2Timer(TObject*) {
 
 void TForm1::BlinkCursor() {
   if (NameText.empty()) {
-    NameText = "_";
+    NameText.assign(1, '_');
   } else if (NameText == "_") {
-    NameText = "";
+    NameText.clear();
   } else {
     return;
   }

@@ -52,8 +52,9 @@ inline std::string Kept(const std::string& leaf, const std::string& label, std::
 #endif
   char stamp[32] = {};
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-  std::string name = leaf + "." + label + "-" + stamp;
-  if (attempt > 1) name += "-" + std::to_string(attempt);
+  std::string name = leaf;
+  name.append(1, '.').append(label).append(1, '-').append(stamp);
+  if (attempt > 1) name.append(1, '-').append(std::to_string(attempt));
   return name;
 }
 

@@ -39,7 +39,9 @@ bool IsIntResource(LPCSTR name) {
 
 bool SameName(const HRSRC__& resource, LPCSTR name) {
   if (IsIntResource(name)) {
-    return resource.name == "#" + std::to_string(reinterpret_cast<std::uintptr_t>(name));
+    const std::string number = std::to_string(reinterpret_cast<std::uintptr_t>(name));
+    return resource.name.size() == number.size() + 1 && resource.name.front() == '#' &&
+           resource.name.compare(1, number.size(), number) == 0;
   }
   return strcasecmp(resource.name.c_str(), name) == 0;
 }

@@ -29,7 +29,7 @@ bool CurrentDirectory(std::string* path) {
   if (length > 0 && static_cast<std::size_t>(length) < shown.size()) {
     path->assign(shown.data(), static_cast<std::size_t>(length));
   } else {
-    path->assign(".");
+    path->assign(1, '.');
   }
   return true;
 }
@@ -42,8 +42,8 @@ std::string NativePath(std::string_view path, std::string_view reported) {
   const std::size_t prefix = reported.size();
   if (prefix > 0 && path.size() > prefix && path[prefix] == '\\' &&
       path.substr(0, prefix) == reported) {
-    native = path.substr(prefix + 1);
-    if (native.empty()) native = ".";
+    native.assign(path, prefix + 1);
+    if (native.empty()) native.assign(1, '.');
   } else {
     native = path;
   }

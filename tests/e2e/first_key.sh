@@ -5,6 +5,8 @@
 game_binary=$1
 assets=$2
 source "$(dirname "$0")/harness.sh"
+# Nothing here may show a message box: a box ends the test at once, with what it says.
+E2E_NO_BOX=1
 
 faketime=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
 [[ -r $faketime ]] || { echo "libfaketime is missing" >&2; exit 1; }

@@ -37,12 +37,25 @@ e2e_fail() {
   E2E_FAILURES=$((E2E_FAILURES + 1))
 }
 
+# A test that expects no message box of the game sets E2E_NO_BOX=1: a wait then ends the test at
+# once when the game shows one (every box of the game also goes to its standard error as
+# "Caption: text"), and says what the box says, instead of waiting out its limit behind the box.
+E2E_NO_BOX=${E2E_NO_BOX:-}
+e2e_box_shown() {
+  [[ -n $E2E_NO_BOX && -s $E2E_WORK/app.err ]] || return 1
+  grep -m 1 -E '^(Fehler|Directxfehler): ' "$E2E_WORK/app.err"
+}
+
 # e2e_poll SECONDS COMMAND [ARGS...]: runs the command again and again until it succeeds, for at
 # most SECONDS; returns 1 when it never did.
 e2e_poll() {
-  local deadline=$((SECONDS + $1))
+  local deadline=$((SECONDS + $1)) box
   shift
   until "$@"; do
+    if box=$(e2e_box_shown); then
+      E2E_NO_BOX=
+      e2e_give_up "the game showed a message box instead: $box"
+    fi
     [[ $SECONDS -lt $deadline ]] || return 1
     sleep 0.1
   done

@@ -10,9 +10,14 @@ game_binary=$1
 assets=$2
 source "$(dirname "$0")/harness.sh"
 
-# Others may pass through the work folder (the game may run as another user).
+# Others may pass through the work folder (the game may run as another user), and the game is
+# started from a copy there: the other user may be unable to read the build (a checkout in a
+# home of mode 0700).
 chmod 755 "$E2E_WORK"
 "$assets" "$E2E_WORK/defaults" >/dev/null
+mkdir -m 755 "$E2E_WORK/bin"
+cp "$game_binary" "$E2E_WORK/bin/paare"
+game_binary=$E2E_WORK/bin/paare
 
 # The user the game runs as where rights matter, and the command prefix that makes it so.
 if [[ $(id -u) -eq 0 ]]; then

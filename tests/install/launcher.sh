@@ -8,7 +8,19 @@ set -euo pipefail
 launcher_source=$1 bindir=$2 gamedir=$3 datadir=$4
 
 if [[ $(id -u) -eq 0 ]]; then
-  exec setpriv --reuid=65534 --regid=65534 --clear-groups bash "$0" "$@"
+  # The user may be unable to read this checkout (a clone in a home of mode 0700, as every home
+  # on Debian is): this script and the launcher it tests are copied for it into a folder that it
+  # may read, which goes when the test ends.
+  stage=$(mktemp -d "${TMPDIR:-/tmp}/paare-launcher-stage-XXXXXX")
+  trap 'rm -rf "$stage"' EXIT
+  cp "$0" "$stage/launcher.sh"
+  cp "$launcher_source" "$stage/paare"
+  chmod 755 "$stage"
+  chmod 644 "$stage/launcher.sh" "$stage/paare"
+  status=0
+  setpriv --reuid=65534 --regid=65534 --clear-groups \
+    bash "$stage/launcher.sh" "$stage/paare" "$bindir" "$gamedir" "$datadir" || status=$?
+  exit "$status"
 fi
 
 W=$(mktemp -d "${TMPDIR:-/tmp}/paare-launcher-XXXXXX")

@@ -12,6 +12,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 source "$root/tests/e2e/harness.sh"
+# Nothing here may show a message box: a box ends the test at once, with what it says.
+E2E_NO_BOX=1
 
 as_root=()
 if [[ $(id -u) -ne 0 ]]; then
@@ -50,7 +52,19 @@ if [[ -n ${1:-} ]]; then
   cp -r "$1" "$out"
 else
   echo "== building the package"
-  "$root/scripts/build-deb" "$out" >/dev/null
+  # The build's log outlives the test's folder, so that a failed build's message names a file
+  # that is still there; a build that succeeds takes it away.
+  build_log=$(mktemp "${TMPDIR:-/tmp}/paare-deb-build-XXXXXX.log")
+  if ! "$root/scripts/build-deb" "$out" "$build_log" >/dev/null; then
+    [[ -s $build_log ]] || rm -f "$build_log"
+    e2e_give_up "the package did not build"
+  fi
+  # The package's build (Debian's flags, its own build type) shows no compiler warning.
+  if grep -E '^[^ ]+:[0-9]+(:[0-9]+)?: warning: ' "$build_log" >"$E2E_WORK/warnings.txt"; then
+    cat "$E2E_WORK/warnings.txt" >&2
+    e2e_fail "the package's build warns (above)"
+  fi
+  rm -f "$build_log"
 fi
 version=$(dpkg-parsechangelog -l "$root/debian/changelog" -S Version)
 deb=$out/paare_${version}_$(dpkg --print-architecture).deb

@@ -24,7 +24,7 @@ if [[ -n "$linux_game" && -x "$linux_game" ]]; then
 fi
 
 shot=$E2E_WORK/web.png
-/usr/bin/python3 "$(dirname "$0")/first_screen_shot.py" "$site" "$shot" || exit $?
+/usr/bin/python3 -B "$(dirname "$0")/first_screen_shot.py" "$site" "$shot" || exit $?
 
 screens_check_alone "$shot" "$defaults/karte.bmp"
 if [[ -n "$linux_shot" ]]; then

@@ -15,6 +15,8 @@ game_exe=$3
 defaults=$4
 linux_game=${5:-}
 source "$(dirname "$0")/../e2e/harness.sh"
+# Nothing here may show a message box: a box ends the test at once, with what it says.
+E2E_NO_BOX=1
 source "$(dirname "$0")/../e2e/screens.sh"
 
 for tool in getfattr xwininfo xdotool; do
