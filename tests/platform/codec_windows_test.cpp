@@ -38,14 +38,18 @@ TEST(BmpDecode, ColourMasksWicDoesNotKnowAreRefused) {
   EXPECT_NE(error.find("BMP"), std::string::npos) << error;
 }
 
+// The quality reaches the encoder: a rough file is smaller than a fine one. Wine's encoder takes
+// the option and ignores it; there, as everywhere, both files are still whole pictures.
 TEST(JpegEncode, QualityChangesTheFile) {
   const std::vector<std::uint8_t> rough = host::EncodeJpeg(Detailed(), 1);
   const std::vector<std::uint8_t> fine = host::EncodeJpeg(Detailed(), 100);
-  ASSERT_FALSE(rough.empty());
-  if (UnderWine() && rough == fine) {
-    GTEST_SKIP() << "Wine's JPEG encoder ignores the ImageQuality option";
+  for (const std::vector<std::uint8_t>* file : {&rough, &fine}) {
+    const std::optional<host::Image> decoded = host::DecodeJpeg(*file);
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_EQ(decoded->width, 48);
+    EXPECT_EQ(decoded->height, 32);
   }
-  EXPECT_LT(rough.size(), fine.size());
+  if (!UnderWine()) EXPECT_LT(rough.size(), fine.size());
 }
 
 // Each thread starts COM for itself: pictures decode on a thread that never did.
