@@ -49,14 +49,15 @@ e2e_box_shown() {
 # e2e_poll SECONDS COMMAND [ARGS...]: runs the command again and again until it succeeds, for at
 # most SECONDS; returns 1 when it never did.
 e2e_poll() {
-  local deadline=$((SECONDS + $1)) box
+  # (Bash's locals reach the command run: a name of the harness's own, not one a test uses.)
+  local e2e_poll_deadline=$((SECONDS + $1)) e2e_poll_box
   shift
   until "$@"; do
-    if box=$(e2e_box_shown); then
+    if e2e_poll_box=$(e2e_box_shown); then
       E2E_NO_BOX=
-      e2e_give_up "the game showed a message box instead: $box"
+      e2e_give_up "the game showed a message box instead: $e2e_poll_box"
     fi
-    [[ $SECONDS -lt $deadline ]] || return 1
+    [[ $SECONDS -lt $e2e_poll_deadline ]] || return 1
     sleep 0.1
   done
 }
