@@ -79,8 +79,12 @@ cp "$out"/*.deb "$out"/*.changes "$out"/*.buildinfo "$lint/"
 chmod 644 "$lint"/*
 lintian_run=(lintian --fail-on error,warning --display-info --pedantic --display-experimental --color never)
 if [[ $(id -u) -eq 0 ]]; then
+  # A home and a temporary folder that the user may write: where it may not, lintian's temporary
+  # files go to /tmp, and stay there.
+  mkdir -m 700 "$lint/home"
+  chown nobody "$lint/home"
   lintian_run=(setpriv --reuid=nobody --regid="$(id -gn nobody)" --clear-groups
-               env HOME="$lint" TMPDIR="$lint" "${lintian_run[@]}")
+               env HOME="$lint/home" TMPDIR="$lint/home" "${lintian_run[@]}")
 fi
 if ! (cd "$lint" && "${lintian_run[@]}" ./*.changes) >"$E2E_WORK/lintian.txt" 2>&1; then
   e2e_fail "lintian reports errors or warnings"
