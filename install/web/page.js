@@ -11,7 +11,7 @@ var Page = {
   // Needed for the first screen: fetched before the game starts. The faces and the sound follow
   // once the first screen shows.
   firstFiles: ["karte.bmp", "vorlage.jpg"],
-  fonts: ["LiberationSans-Regular.ttf", "LiberationSans-Bold.ttf"],
+  fonts: ["LiberationSans-Regular.woff2", "LiberationSans-Bold.woff2"],
   // How long the start waits for a save of the game in another tab (milliseconds).
   startWait: 400,
   openRest: null,

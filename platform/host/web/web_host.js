@@ -348,6 +348,8 @@ Paare.pictures = {
 // Text drawn by the browser with the fonts the page brings (declared as "PaareSans").
 Paare.text = {
   canvas: null,
+  // The weights whose font the page handed to the browser.
+  installed: new Set(),
 
   surface(width, height) {
     if (!this.canvas) this.canvas = document.createElement("canvas");
@@ -376,18 +378,17 @@ Paare.text = {
     for (let i = 0, n = width * height; i < n; ++i) HEAPU8[out + i] = data[4 * i + 3];
   },
 
-  // Hands the fonts to the browser and puts their files where the game reads their metrics.
-  // files: {"LiberationSans-Regular.ttf": bytes, ...}
+  // Hands the fonts to the browser (the game knows their metrics from the build).
+  // files: {"LiberationSans-Regular.woff2": bytes, ...}
   async install(files) {
-    const weights = {"LiberationSans-Regular.ttf": "400", "LiberationSans-Bold.ttf": "700"};
-    FS.mkdirTree("/fonts");
-    for (const name of Object.keys(files)) {
-      const bytes = files[name];
-      FS.writeFile("/fonts/" + name, bytes);
-      const face = new FontFace("PaareSans", bytes, {weight: weights[name] || "400"});
+    const weights = {"LiberationSans-Regular.woff2": "400", "LiberationSans-Bold.woff2": "700"};
+    await Promise.all(Object.keys(files).map(async (name) => {
+      const weight = weights[name] || "400";
+      const face = new FontFace("PaareSans", files[name], {weight: weight});
       await face.load();
       document.fonts.add(face);
-    }
+      this.installed.add(Number(weight));
+    }));
   },
 };
 
