@@ -50,7 +50,8 @@ var Page = {
   },
 
   async prepare() {
-    await Promise.all([Paare.storage.open(this.startWait), this.installFonts()]);
+    await Promise.all([Paare.storage.open(this.startWait), this.installFonts(),
+                       PaareOffline.ready]);
     for (const file of await this.firstComing) {
       if (file[1]) FS.writeFile(Paare.storage.standardFolder + "/" + file[0], file[1]);
     }
