@@ -10,6 +10,10 @@
 #   (a resource's id), which no pointer is on Windows, and WebAssembly's memory starts at 0.
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
+# WebAssembly's SIMD and bulk memory operations, which every engine the game is tested in runs
+# (Chromium, Firefox, WebKit): the frame's composition is copies and fills of pixel rows.
+add_compile_options(-msimd128 -mbulk-memory)
+add_link_options(-msimd128 -mbulk-memory)
 
 set(PAARE_WEB_HOST_JS ${PROJECT_SOURCE_DIR}/platform/host/web/web_host.js)
 
