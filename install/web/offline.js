@@ -8,41 +8,65 @@ var PaareOffline = {
 };
 
 (function () {
-  if (!("serviceWorker" in navigator) || !window.isSecureContext) return;
+  const workers = "serviceWorker" in navigator && window.isSecureContext;
   const taken = "paare-taken-up";
-  const register = () => navigator.serviceWorker.register("sw.js").catch(
-      (error) => console.warn("paare: no offline play: " + error.message));
 
   // A build that an earlier visit brought waits: it takes over now, and the page loads again
   // from it, once a start and only while this is the game's only tab (sw.js decides that). The
   // game starts meanwhile only where the worker does not take over within two seconds.
-  PaareOffline.ready = navigator.serviceWorker.getRegistration().then((registration) => {
-    const waiting = registration && registration.waiting;
-    if (!waiting || !navigator.serviceWorker.controller) return;
-    try {
-      if (sessionStorage.getItem(taken) === waiting.scriptURL) return;
-      sessionStorage.setItem(taken, waiting.scriptURL);
-    } catch (error) {
-      return;  // no session storage: no way to know whether this start took it up already
-    }
-    return new Promise((go) => {
-      let started = false;
-      const start = () => {
-        started = true;
-        go();
-      };
-      navigator.serviceWorker.addEventListener("controllerchange", () => {
-        if (!started) location.reload();
+  if (workers) {
+    PaareOffline.ready = navigator.serviceWorker.getRegistration().then((registration) => {
+      const waiting = registration && registration.waiting;
+      if (!waiting || !navigator.serviceWorker.controller) return;
+      try {
+        if (sessionStorage.getItem(taken) === waiting.scriptURL) return;
+        sessionStorage.setItem(taken, waiting.scriptURL);
+      } catch (error) {
+        return;  // no session storage: no way to know whether this start took it up already
+      }
+      return new Promise((go) => {
+        let started = false;
+        const start = () => {
+          started = true;
+          go();
+        };
+        navigator.serviceWorker.addEventListener("controllerchange", () => {
+          if (!started) location.reload();
+        });
+        navigator.serviceWorker.addEventListener("message", (event) => {
+          if (event.data === "paare-not-now") start();
+        });
+        navigator.serviceWorker.startMessages();
+        waiting.postMessage("paare-take-up");
+        setTimeout(start, 2000);
       });
-      navigator.serviceWorker.addEventListener("message", (event) => {
-        if (event.data === "paare-not-now") start();
-      });
-      navigator.serviceWorker.startMessages();
-      waiting.postMessage("paare-take-up");
-      setTimeout(start, 2000);
-    });
-  }, () => undefined);
+    }, () => undefined);
+  }
 
-  // The check for a new build, once the page has what it needs.
-  window.addEventListener("load", register);
+  // The web app's manifest and the worker come once the board shows, so that what the browser
+  // fetches for them (the manifest's icons; the whole site, into the worker's cache) never holds
+  // the first screen back on a slow network: at the page's mark of the first frame, or ten
+  // seconds after the page loaded.
+  let done = false;
+  const afterTheBoard = () => {
+    if (done) return;
+    done = true;
+    const manifest = document.createElement("link");
+    manifest.rel = "manifest";
+    manifest.href = "manifest.webmanifest";
+    document.head.appendChild(manifest);
+    if (workers) {
+      navigator.serviceWorker.register("sw.js").catch(
+          (error) => console.warn("paare: no offline play: " + error.message));
+    }
+  };
+  if (typeof PerformanceObserver === "function") {
+    new PerformanceObserver((list, observer) => {
+      if (list.getEntriesByName("paare-board").length) {
+        observer.disconnect();
+        afterTheBoard();
+      }
+    }).observe({type: "mark", buffered: true});
+  }
+  window.addEventListener("load", () => setTimeout(afterTheBoard, 10000));
 })();

@@ -4,7 +4,8 @@ at the sizes browsers and home screens ask for.
 
     web_icons.py ICON.svg OUT-DIR BACKGROUND
 
-Writes OUT-DIR/icon-192.png and icon-512.png (the icon as it is), maskable-192.png and
+Writes OUT-DIR/icon-32.png (the page's own small icon), icon-192.png and icon-512.png (the icon
+as it is), maskable-192.png and
 maskable-512.png (the icon shrunk into the middle of a square of the colour BACKGROUND, so that a
 launcher may cut it to any shape without cutting into the picture: everything of it lies within
 the middle 80 %), and apple-touch-icon.png (180 pixels, maskable, as iOS wants it). Uses Debian's
@@ -48,7 +49,7 @@ def main(arguments):
     os.makedirs(out_dir, exist_ok=True)
     with open(icon, encoding="utf-8") as source:
         svg_text = source.read()
-    for size in (192, 512):
+    for size in (32, 192, 512):
         render(icon, size, os.path.join(out_dir, "icon-%d.png" % size))
     with tempfile.TemporaryDirectory() as work:
         masked = os.path.join(work, "maskable.svg")
