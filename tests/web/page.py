@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """The page around the game, as a hostile or unlucky player meets it: a damaged record of the list
-in the browser's storage (the game plays with the defaults and saves); a browser without
+in the browser's storage (the game plays with the defaults and saves); the site's data cleared
+while the game runs (the next save is stored all the same); a browser without
 IndexedDB, or one that refuses it (the game plays, and the page says that the list is not kept);
 a tablet whose screen the frame fills (the page's buttons unfold from a corner, and an
 on-screen keyboard that composes its words types the name once); the page's buttons worked from
@@ -34,6 +35,27 @@ def damaged_record(site, make_game):
                   lambda: (game.stored_list() or "").startswith("REC\r\n"))
         # START still answers.
         game.start_round()
+    game.close()
+
+
+def cleared(site, make_game):
+    """The site's data cleared while the game runs: the next save is stored all the same."""
+    game = make_game()
+    game.open()
+    game.wait_first_screen()
+    game.win_round()
+    game.type_name("CLR")
+    game.key("Enter")
+    game.wait("CLR saved", lambda: (game.stored_list() or "").startswith("CLR\r\n"))
+    origin = site.url("").rstrip("/")
+    game.browser.driver.execute_cdp_cmd("Storage.clearDataForOrigin",
+                                        {"origin": origin, "storageTypes": "indexeddb"})
+    game.wait("the list gone from the browser's storage", lambda: game.stored_list() is None)
+    game.win_round()
+    game.type_name("NEU")
+    game.key("Enter")
+    game.wait("NEU saved after the site's data was cleared",
+              lambda: "NEU\r\n" in (game.stored_list() or ""))
     game.close()
 
 
@@ -123,7 +145,8 @@ def from_a_file(site, make_game):
 
 
 def test(site, make_game):
-    for part in (damaged_record, without_storage, tablet, keyboard_and_accessibility, from_a_file):
+    for part in (damaged_record, cleared, without_storage, tablet, keyboard_and_accessibility,
+                 from_a_file):
         part(site, make_game)
 
 

@@ -138,7 +138,8 @@ Paare.host = {
     const target = event.target;
     const field = target && target.id === "paare-keys";
     // What types text into the key field reaches the game as the field's text (typed).
-    if (field && (event.key.length === 1 || event.key === "Backspace" || event.key === "Delete") &&
+    const key = event.key || "";
+    if (field && (key.length === 1 || key === "Backspace" || key === "Delete") &&
         !event.ctrlKey && !event.altKey && !event.metaKey) {
       return;
     }
