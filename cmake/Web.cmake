@@ -4,7 +4,8 @@
 # - Asyncify: where the game's code waits (its message loop, the pair effect's pauses, a message
 #   box, a picture the browser decodes), it is suspended and the browser goes on; it resumes
 #   where it waited. Its stack of suspended calls gets room for the deepest of them;
-# - memory that grows as pictures need it, and IndexedDB for the game's folder;
+# - memory that grows as pictures need it, and the file system in memory that holds the game's
+#   folder (web_host.js keeps it in IndexedDB);
 # - the browser's side of the host (web_host.js), in front of the program's own code;
 # - no data below 64 KiB: the Windows functions take a number below that where a name may stand
 #   (a resource's id), which no pointer is on Windows, and WebAssembly's memory starts at 0.
@@ -46,7 +47,6 @@ function(paare_web_program target)
     -sGLOBAL_BASE=65536
     -sENVIRONMENT=web
     -sFILESYSTEM=1
-    -lidbfs.js
     "SHELL:--pre-js ${PAARE_WEB_HOST_JS}")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${PAARE_WEB_HOST_JS})
 endfunction()

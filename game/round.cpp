@@ -28,7 +28,9 @@ void TForm1::FormMouseDown(TObject*, TMouseButton, TShiftState, int X, int Y) {
 void TForm1::Timer1Timer(TObject*) {
   Timer1->SetEnabled(false);
   if (Playing == 1) --TimeLeft;
-  if (TimeLeft == 0 || PairsFound == 16) {
+  // A tick ends a round only while one runs: the launch's second tick finds the pairs of a round
+  // that its first tick ended still counted.
+  if (Playing == 1 && (TimeLeft == 0 || PairsFound == 16)) {
     Playing = 0;
     ShowHighscores = 1;
     StartColor = clNavy;

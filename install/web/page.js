@@ -1,8 +1,10 @@
 // The game's page: makes the game's folder before the game starts (the player's files and the
 // top-ten list from the browser's storage, the default pictures and sound beside them, the
 // fonts), takes the player's own pictures and sound dropped onto the page or chosen with its
-// button, and says so when the game has ended. The game itself is paare.js, loaded after this
-// file; its host's side in the browser is Paare (web_host.js, inside paare.js).
+// button once the game has checked them, says what the player must know (a file refused, a
+// browser that keeps nothing), and says so when the game has ended. The game itself is paare.js,
+// loaded after this file; its host's side in the browser is Paare (web_host.js, inside
+// paare.js).
 
 var Page = {
   // The files of the game's folder that a player may replace with files of their own.
@@ -15,6 +17,25 @@ var Page = {
   // How long the start waits for a save of the game in another tab (milliseconds).
   startWait: 400,
   openRest: null,
+  // The largest files the game reads of each kind (bytes), as its own readers limit them.
+  largest: {bmp: (4 << 22) + (1 << 16), jpg: 4 << 23, wav: 8 << 20},
+  // What the game says of a damaged file of each name, as on the desktop.
+  damaged(name) {
+    if (name === "karte.bmp" || name === "vorlage.jpg") return "Datei: " + name + " nicht gefunden.";
+    if (name === "jingle.wav") return "Das Spiel kann diesen Klang nicht abspielen.";
+    return "Datei nicht gefunden.";
+  },
+  // What the page says of trouble with the browser's storage (Paare.storage.onTrouble).
+  troubles: {
+    none: "Dieser Browser speichert für diese Seite nichts: die Bestenliste gilt nur, bis die " +
+        "Seite geschlossen oder neu geladen wird.",
+    unread: "Die gespeicherte Bestenliste konnte nicht gelesen werden (ein anderer Tab des " +
+        "Spiels hält sie fest). Das Spiel zeigt bis zum nächsten Speichern, was es kennt.",
+    unsaved: "Die Bestenliste konnte nicht im Browser gespeichert werden; das Spiel versucht " +
+        "es beim nächsten Speichern wieder.",
+    conflict: "Ein anderer Tab des Spiels hat die Bestenliste eben gespeichert; dieser Name " +
+        "ist noch nicht gespeichert.",
+  },
 
   async bytes(path) {
     const response = await fetch(path);
@@ -75,59 +96,111 @@ var Page = {
     return found || null;
   },
 
-  note(text) {
+  // Says text on the page: beside the buttons, and where they are folded away (the frame fills
+  // the page) or the game has ended, in a line over everything until the player closes it.
+  say(text) {
     document.getElementById("paare-note").textContent = text;
+    document.getElementById("paare-end-note").textContent = text;
+    const tools = document.getElementById("paare-tools");
+    const folded = tools.hidden || tools.classList.contains("folded");
+    if (text && folded && document.getElementById("paare-end").hidden) {
+      document.getElementById("paare-notice-text").textContent = text;
+      document.getElementById("paare-notice").hidden = false;
+    }
   },
 
   // The player's own files replace the game's of the same name, as files put beside the game
-  // do on the desktop; the game reads each when it next needs it (and says so when it cannot).
+  // do on the desktop. The game checks each as it reads it; one it would not read is refused
+  // here, with what the game says of it, so that no start after it fails.
   async takeOwnFiles(files) {
-    const taken = [];
+    const taken = new Map();
     const refused = [];
+    const damaged = [];
+    let idle = false;
     for (const file of files) {
       const name = this.gameName(file.name);
       if (!name) {
         refused.push(file.name);
         continue;
       }
-      const path = Paare.storage.folder + "/" + name;
-      FS.writeFile(path, new Uint8Array(await file.arrayBuffer()));
-      Paare.storage.stamp(path);
-      taken.push(name);
+      const kind = name.slice(name.lastIndexOf(".") + 1);
+      let verdict = false;
+      let bytes = null;
+      if (file.size <= this.largest[kind]) {
+        try {
+          bytes = new Uint8Array(await file.arrayBuffer());
+          verdict = await Paare.host.offer(name, bytes);
+        } catch (error) {
+          verdict = false;
+        }
+      }
+      if (verdict === null) {
+        idle = true;
+      } else if (verdict) {
+        taken.set(name, bytes);
+      } else {
+        damaged.push(name);
+      }
     }
-    if (taken.length > 0) await Paare.storage.push();
+    let stored = true;
+    if (taken.size > 0) {
+      stored = await Paare.storage.change(() => {
+        for (const name of taken.keys()) {
+          FS.writeFile(Paare.storage.folder + "/" + name, taken.get(name));
+        }
+        return Array.from(taken.keys());
+      });
+    }
     const said = [];
-    if (taken.length > 0) said.push("Übernommen: " + taken.join(", ") + ".");
+    if (taken.size > 0 && stored) said.push("Übernommen: " + Array.from(taken.keys()).join(", ") + ".");
+    if (taken.size > 0 && !stored) {
+      said.push("Nicht übernommen: " + Array.from(taken.keys()).join(", ") +
+                " (ein anderer Tab des Spiels speichert gerade; bitte noch einmal).");
+    }
+    for (const name of damaged) said.push("Nicht übernommen: " + name + " – " + this.damaged(name));
+    if (idle) said.push("Eigene Dateien nimmt das Spiel, während es läuft.");
     if (refused.length > 0) {
       said.push("Nicht vom Spiel: " + refused.join(", ") +
                 " (es nimmt karte.bmp, vorlage.jpg, 0.bmp bis 15.bmp und jingle.wav).");
     }
-    this.note(said.join(" "));
+    this.say(said.join(" "));
   },
 
   // The player's own pictures and sound go; the game's own are there again.
   async bringBackStandard() {
-    let removed = 0;
-    for (const name of this.gameFiles) {
-      const path = Paare.storage.folder + "/" + name;
-      if (FS.analyzePath(path).exists) {
+    let removed = [];
+    const done = await Paare.storage.change(() => {
+      removed = this.gameFiles.filter((name) => {
+        const path = Paare.storage.folder + "/" + name;
+        if (!FS.analyzePath(path).exists) return false;
         FS.unlink(path);
-        removed += 1;
-      }
+        return true;
+      });
+      return removed;
+    });
+    if (!done) {
+      this.say("Die Standardbilder konnten nicht gespeichert werden (ein anderer Tab des Spiels " +
+               "speichert gerade; bitte noch einmal).");
+      return;
     }
-    if (removed > 0) await Paare.storage.push();
-    this.note(removed > 0 ? "Die Standardbilder und der Standardklang sind wieder da."
-                          : "Es sind schon die Standardbilder.");
+    this.say(removed.length > 0 ? "Die Standardbilder und der Standardklang sind wieder da."
+                                : "Es sind schon die Standardbilder.");
   },
 
-  // The buttons stand in the wider of the black bars beside the frame, never over it; where the
-  // frame fills the page, they are hidden (dropping files still works).
+  // The buttons stand in the wider of the black bars beside the frame, never over it. Where the
+  // frame fills the page, they fold into one small button in its top right corner, in the
+  // board's margin, which unfolds them.
   placeTools(x, y, w, h) {
     const tools = document.getElementById("paare-tools");
     const side = x;
     const below = window.innerHeight - (y + h);
     tools.hidden = false;
     tools.style.cssText = "";
+    const folded = side < 140 && below < 44;
+    const menu = document.getElementById("paare-menu");
+    menu.hidden = !folded;
+    menu.style.top = y + "px";
+    menu.style.right = Math.max(0, window.innerWidth - (x + w)) + "px";
     if (side >= 140) {
       tools.className = "beside";
       tools.style.right = "0px";
@@ -140,13 +213,36 @@ var Page = {
       tools.style.width = "100%";
       tools.style.height = below + "px";
     } else {
-      tools.hidden = true;
+      tools.className = this.unfolded ? "folded open" : "folded";
+      tools.style.right = Math.max(0, window.innerWidth - (x + w)) + "px";
+      tools.style.top = y + "px";
     }
+    menu.setAttribute("aria-expanded", this.unfolded && folded ? "true" : "false");
+  },
+
+  unfolded: false,
+
+  fold(open) {
+    this.unfolded = open;
+    const tools = document.getElementById("paare-tools");
+    if (tools.classList.contains("folded")) tools.classList.toggle("open", open);
+    document.getElementById("paare-menu").setAttribute("aria-expanded", open ? "true" : "false");
   },
 
   ended() {
     document.getElementById("paare-frame").style.visibility = "hidden";
+    document.getElementById("paare-tools").hidden = true;
+    document.getElementById("paare-notice").hidden = true;
     document.getElementById("paare-end").hidden = false;
+    document.getElementById("paare-again").focus();
+  },
+
+  // The page cannot run the game: it says why, in place of the game.
+  cannot(text) {
+    const line = document.getElementById("paare-cannot");
+    line.textContent = text;
+    line.hidden = false;
+    document.getElementById("paare-frame").style.visibility = "hidden";
   },
 
   start() {
@@ -156,15 +252,36 @@ var Page = {
       this.takeOwnFiles(Array.from(files.files));
       files.value = "";
     });
-    document.getElementById("paare-standard").addEventListener(
-        "click", () => this.bringBackStandard());
+    for (const id of ["paare-standard", "paare-end-standard"]) {
+      document.getElementById(id).addEventListener("click", () => this.bringBackStandard());
+    }
     document.getElementById("paare-again").addEventListener("click", () => location.reload());
+    document.getElementById("paare-menu").addEventListener("click",
+                                                           () => this.fold(!this.unfolded));
+    document.getElementById("paare-notice-close").addEventListener("click", () => {
+      document.getElementById("paare-notice").hidden = true;
+    });
+    // Presses on the page's own buttons are theirs, not the game's.
+    for (const id of ["paare-tools", "paare-menu", "paare-notice"]) {
+      document.getElementById(id).addEventListener("pointerdown",
+                                                   (event) => event.stopPropagation());
+    }
     // An on-screen keyboard opens for the page's key field, on devices that have no keys.
     if (window.matchMedia && window.matchMedia("(pointer: coarse)").matches) {
       const keyboard = document.getElementById("paare-keyboard");
       keyboard.hidden = false;
-      keyboard.addEventListener("click", () => document.getElementById("paare-keys").focus());
+      keyboard.addEventListener("click", () => {
+        this.fold(false);
+        Paare.host.openKeys();
+      });
     }
+    Paare.storage.onTrouble = (what) => {
+      if (this.troubles[what]) this.say(this.troubles[what]);
+      if (what === "stored" &&
+          Object.values(this.troubles).includes(document.getElementById("paare-note").textContent)) {
+        this.say("Die Bestenliste ist wieder im Browser gespeichert.");
+      }
+    };
     const body = document.body;
     body.addEventListener("dragover", (event) => {
       event.preventDefault();
@@ -186,10 +303,13 @@ var Page = {
   },
 };
 
-Page.fetchFirst();
+// From a file of the computer (file://) the browser lets the page load nothing of the game.
+var Served = location.protocol !== "file:";
+if (Served) Page.fetchFirst();
 
 var Module = {
   preRun: [function () {
+    if (!Served) return;
     Page.start();
     addRunDependency("paare-folder");
     Page.prepare().then(() => removeRunDependency("paare-folder"), (error) => {
@@ -199,4 +319,17 @@ var Module = {
   }],
   print: (text) => console.log(text),
   printErr: (text) => console.warn(text),
+  onAbort: () => {
+    if (!Served) return;
+    Page.cannot("Das Spiel konnte nicht geladen werden. Bitte die Seite neu laden.");
+  },
 };
+
+if (!Served) {
+  document.addEventListener("DOMContentLoaded", () => {
+    Page.cannot("paare muss von einem Webserver kommen: Der Browser lädt das Spiel nicht aus " +
+                "einer Datei des Rechners. Im Ordner des Spiels zum Beispiel " +
+                "„python3 -m http.server 8000“ starten und dann http://127.0.0.1:8000/ " +
+                "öffnen (mehr in LIESMICH.txt).");
+  });
+}

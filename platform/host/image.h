@@ -2,6 +2,7 @@
 // Pictures as the platform layer keeps them, and the decoders of the two picture formats the game
 // reads (BMP and JPEG). Decoding is the machine's business, so it lives beside the host.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -37,6 +38,11 @@ struct Image {
 constexpr int kMaxImageSide = 8192;
 constexpr std::int64_t kMaxImagePixels = std::int64_t{1} << 23;
 constexpr std::int64_t kMaxBmpPixels = std::int64_t{1} << 22;
+// The largest picture files read into memory (a BMP of the largest picture the game takes, at 32
+// bits per pixel with its headers; a JPEG of the largest background in any quality).
+constexpr std::size_t kLargestBmpFile =
+    static_cast<std::size_t>(kMaxBmpPixels) * 4 + (std::size_t{1} << 16);
+constexpr std::size_t kLargestJpegFile = static_cast<std::size_t>(kMaxImagePixels) * 4;
 
 // Decodes a whole BMP file held in memory: 1, 4, 8, 16, 24 and 32 bits per pixel, Windows and OS/2
 // headers up to V5, bottom-up and top-down rows, RLE4 and RLE8. Returns nothing for a missing,

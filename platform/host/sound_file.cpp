@@ -15,6 +15,10 @@ bool LooksLikeWave(const std::vector<std::uint8_t>& bytes) {
 
 }  // namespace
 
+bool TakesSoundFile(const std::vector<std::uint8_t>& bytes) {
+  return bytes.size() <= kLargestSoundFile && LooksLikeWave(bytes);
+}
+
 bool ReadSoundFile(const std::string& path, std::vector<std::uint8_t>* bytes) {
   bytes->clear();
   // Only a regular file is opened: a pipe or a device of the name is never waited on.

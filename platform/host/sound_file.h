@@ -18,5 +18,7 @@ constexpr std::size_t kLargestSoundFile = std::size_t{8} << 20;
 // regular file only, none larger than kLargestSoundFile, and it must begin as a WAVE file does.
 // False, with bytes left empty, otherwise.
 bool ReadSoundFile(const std::string& path, std::vector<std::uint8_t>* bytes);
+// Whether the bytes of a whole sound file are one that ReadSoundFile takes.
+bool TakesSoundFile(const std::vector<std::uint8_t>& bytes);
 
 }  // namespace host

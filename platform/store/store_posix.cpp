@@ -524,8 +524,12 @@ bool ReplaceFile(const std::string& name, std::string_view bytes, std::string* w
 bool Replace(const std::string& name, std::string_view bytes, std::string* why, KeepOld* keep) {
   const bool replaced = ReplaceFile(name, bytes, why, keep);
 #if defined(__EMSCRIPTEN__)
-  // Whatever it wrote (the new contents, a copy of the old ones) goes to the browser's storage.
-  web::Changed(name);
+  // Whatever it wrote (the new contents, a copy of the old ones) goes to the browser's storage,
+  // unless another tab stored the file meanwhile: then the folder holds the other's.
+  if (!web::Changed(name) && replaced) {
+    if (why != nullptr) *why = "another tab of the game saved it meanwhile";
+    return false;
+  }
 #endif
   return replaced;
 }

@@ -12,8 +12,12 @@ EM_JS(int, paare_start_held, (), { return Paare.storage.startHeld() ? 1 : 0; });
 EM_JS(void, paare_start_done, (int unsaved), { Paare.storage.startDone(unsaved !== 0); });
 EM_ASYNC_JS(int, paare_hold, (int wait_ms), { return (await Paare.storage.hold(wait_ms)) ? 1 : 0; });
 EM_JS(void, paare_release, (), { Paare.storage.release(); });
-EM_ASYNC_JS(void, paare_pull, (), { await Paare.storage.pull(); });
-EM_ASYNC_JS(void, paare_push, (), { await Paare.storage.push(); });
+// 0: stored; 1: kept in the folder, stored with the next change; 2: another tab stored the file
+// meanwhile, and the folder holds the other's.
+EM_ASYNC_JS(int, paare_changed, (), {
+  const outcome = await Paare.storage.changed();
+  return outcome === "stored" ? 0 : outcome === "conflict" ? 2 : 1;
+});
 EM_JS(void, paare_stamp, (const char* name), { Paare.storage.stamp(UTF8ToString(name)); });
 EM_ASYNC_JS(int, paare_standard, (const char* name, char* path, int size), {
   const found = await Paare.storage.standard(UTF8ToString(name));
@@ -49,22 +53,20 @@ void GameStarted() {
 bool Hold(int wait_ms) {
   // The start is held by the page (or could not be, when another tab kept the folder).
   if (!running) return paare_start_held() != 0;
-  if (paare_hold(wait_ms) == 0) return false;
-  paare_pull();
-  return true;
+  return paare_hold(wait_ms) != 0;
 }
 
 void Release() {
   if (running) paare_release();
 }
 
-void Changed(const std::string& name) {
+bool Changed(const std::string& name) {
   if (!name.empty()) paare_stamp(name.c_str());
-  if (running) {
-    paare_push();
-  } else {
+  if (!running) {
     unsaved = true;
+    return true;
   }
+  return paare_changed() != 2;
 }
 
 std::string Standard(const std::string& name) {

@@ -22,13 +22,16 @@ void GameStarted();
 // What the POSIX half of the store asks of the browser (store_posix.cpp).
 
 // Holds the folder against the other tabs, waiting at most wait_ms for them, and takes up what
-// they saved. False when another tab held it all that time.
+// they saved. False when another tab held it (or kept the browser's storage busy) all that time.
 bool Hold(int wait_ms);
 // Lets go of a folder that Hold held.
 void Release();
 // Something in the folder changed (the file name, when one was written): it goes to the
-// browser's storage.
-void Changed(const std::string& name = std::string());
+// browser's storage. False when another tab stored that file since this one took it up (it
+// wrote without the lock, which a tab does only when another kept it too long): the folder then
+// holds the other's file, and this change is not stored. A change that could not be stored for
+// other reasons stays in the folder and goes with the next one; the page says so.
+bool Changed(const std::string& name = std::string());
 // Where the page keeps its own file of the name (a default picture or sound) that the folder
 // lacks; empty when it brings none. Waits for a file still on its way.
 std::string Standard(const std::string& name);

@@ -163,19 +163,21 @@ void TApplication::QuitRequested() {
 
 bool TApplication::HandleOne(std::int64_t deadline_ms, bool wait) {
   host::Host& machine = host::Current();
-  // Input and paint come before timer ticks, as in the window system's queue.
+  // A tick that has fallen due comes before the input that waits: presses that come faster than
+  // a handler works them off (the pair effect) never hold the clock back, so that it counts the
+  // seconds as they pass.
+  const std::int64_t now = machine.NowMs();
+  TTimer* timer = NextTimer();
+  if (timer != nullptr && timer->DueMs() <= now) {
+    timer->Tick();
+    return true;
+  }
   if (auto event = machine.WaitEvent(0)) {
     if (main_form_ != nullptr) {
       main_form_->Dispatch(*event);
     } else if (event->kind == host::EventKind::Quit) {
       Terminate();
     }
-    return true;
-  }
-  const std::int64_t now = machine.NowMs();
-  TTimer* timer = NextTimer();
-  if (timer != nullptr && timer->DueMs() <= now) {
-    timer->Tick();
     return true;
   }
   if (!wait) return false;

@@ -253,11 +253,9 @@ class TBitmap : public TGraphic {
   HDC dc_ = nullptr;
 };
 
-// The largest picture files read into memory (a BMP of the largest picture the game takes, at 32
-// bits per pixel with its headers; a JPEG of the largest background in any quality).
-constexpr std::size_t kLargestBmpFile =
-    static_cast<std::size_t>(host::kMaxBmpPixels) * 4 + (std::size_t{1} << 16);
-constexpr std::size_t kLargestJpegFile = static_cast<std::size_t>(host::kMaxImagePixels) * 4;
+// The largest picture files read into memory (see host/image.h).
+constexpr std::size_t kLargestBmpFile = host::kLargestBmpFile;
+constexpr std::size_t kLargestJpegFile = host::kLargestJpegFile;
 
 // Reads a whole file for a picture loader. Throws EFOpenError when it cannot be read, is no regular
 // file or is larger than largest.

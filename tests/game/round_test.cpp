@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "tests/support/round_fixture.h"
 
 namespace {
@@ -199,6 +202,75 @@ TEST_F(RoundTest, AnyMouseButtonActs) {
     Application->RunFor(0);
     EXPECT_EQ(form->Playing, 1);
   }
+}
+
+// A player (or a program clicking for one) who turns a card every few hundred milliseconds,
+// faster than the pair effect judges them: the presses queue up behind the effects, yet the
+// clock counts the seconds that really pass. The time entered is the number of seconds from
+// START to the judgement of the last pair, counting the second of the tick that ends the round.
+TEST_F(RoundTest, PressesFasterThanTheEffectsLeaveTheClockCountingRealSeconds) {
+  for (const int every_ms : {150, 250, 400}) {
+    SCOPED_TRACE(every_ms);
+    Application->Initialize();
+    Application->RunFor(2500);  // past the launch ticks
+    machine.SetWallSeconds(1);  // the known deal
+    const std::int64_t start = machine.NowMs();
+    PressStart();
+    std::int64_t at = start;
+    for (const auto& [first, second] : Pairs()) {
+      for (const int slot : {first, second}) {
+        at += every_ms;
+        const TForm1::DataKarte& card = form->Cards[slot];
+        machine.PostMouseDown(card.X + 40, card.Y + 50, host::MouseButton::Left, at);
+      }
+    }
+    // When the press that finds the last pair is handled: the pair is judged then.
+    std::int64_t judged = -1;
+    const TMouseEvent handler = form->OnMouseDown;
+    form->OnMouseDown = [&](TObject* sender, TMouseButton button, TShiftState shift, int x, int y) {
+      const std::int64_t pressed = machine.NowMs();
+      handler(sender, button, shift, x, y);
+      if (judged < 0 && form->PairsFound == 16) judged = pressed;
+    };
+    Application->RunFor(60'000);
+    form->OnMouseDown = handler;
+    ASSERT_EQ(form->Playing, 0);
+    ASSERT_GT(judged, 0);
+    // The effects of the fifteen pairs before take 6.75 s.
+    EXPECT_GE(judged - start, 15 * 450);
+    EXPECT_EQ(form->ResultTime,
+              static_cast<int>(std::ceil(static_cast<double>(judged - start) / 1000.0)));
+    EXPECT_EQ(Highscores.Times[0], form->ResultTime);
+    form->EndNameEntry();
+    Remove("liste.dat");
+    Highscores.Load();
+  }
+}
+
+// START within the game's first second and all pairs found before its first tick: the launch's
+// first tick ends the round, and its second, which the launch still brings, finds the sixteen
+// pairs still counted. The round ends once: one entry, one name entry, one jingle.
+TEST_F(RoundTest, ARoundWonBeforeTheLaunchTicksEndsOnce) {
+  machine.PostMouseDown(400, 523, host::MouseButton::Left, 500);
+  Application->RunFor(600);
+  ASSERT_EQ(form->Playing, 1);
+  ASSERT_EQ(form->FirstTick, 1);
+  form->PairsFound = 16;
+  Application->RunFor(2000);  // both launch ticks
+  EXPECT_EQ(form->Playing, 0);
+  EXPECT_EQ(form->ResultTime, 1);
+  EXPECT_EQ(std::count(std::begin(Highscores.Times), std::end(Highscores.Times), 1), 1);
+  EXPECT_EQ(Highscores.NewRank, 1);
+  EXPECT_EQ(machine.sounds.size(), 1u);
+  for (const WORD key : {WORD{'A'}, WORD{'N'}, WORD{'N'}, WORD{'A'}, WORD{13}}) {
+    machine.PostKey(key);
+    Application->RunFor(0);
+  }
+  Application->RunFor(5000);
+  EXPECT_EQ(form->EnteringName, 0);
+  EXPECT_STREQ(Highscores.Names[0], "ANNA");
+  EXPECT_EQ(Highscores.Times[0], 1);
+  EXPECT_NE(Highscores.Times[1], 1);
 }
 
 }  // namespace

@@ -42,9 +42,10 @@ TEST_F(ScenarioTest, AWonRoundIsNamedAndSavedAndALostOneChangesNothing) {
   ASSERT_EQ(form->Playing, 0);
   const int seconds = form->ResultTime;
   EXPECT_EQ(seconds, 150 - form->TimeLeft);
-  // 9.7 s of play, but a tick that falls due during a pair effect arrives after it and the next
-  // second counts from there: the clock counted 8 ticks.
-  EXPECT_EQ(seconds, 8);
+  // The last pair is judged 9.2 s after START (its effect ends at 9.65 s). A tick that falls due
+  // during a pair effect arrives after it but keeps the clock's second, so the round ends with
+  // the tenth tick: ten seconds, as many as the round really lasted.
+  EXPECT_EQ(seconds, 10);
   ASSERT_EQ(form->EnteringName, 1);
   EXPECT_EQ(Highscores.Times[0], seconds);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/vcl/extctrls.h"
@@ -219,6 +220,41 @@ TEST_F(ApplicationTest, TickThatFellDueWhileBusyArrivesOnceAfterwards) {
   EXPECT_EQ(form->log, (std::vector<std::string>{"paint @0", "busy @900", "tick @3400"}));
   Application->RunFor(1000);
   EXPECT_EQ(form->log.back(), "tick @4400");
+}
+
+// Presses that come while a handler is busy (a pair effect) wait; a tick that fell due
+// meanwhile comes before them, and keeps the timer's rhythm: the next one is due a whole interval
+// after this one fell due, not after it came.
+TEST_F(ApplicationTest, TickThatFellDueComesBeforeTheWaitingInputAndKeepsItsRhythm) {
+  form->Timer1->SetEnabled(true);  // due at 1000
+  bool first = true;
+  form->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int x, int) {
+    form->Note("press " + std::to_string(x));
+    if (std::exchange(first, false)) Sleep(300);
+  };
+  machine.PostMouseDown(1, 1, host::MouseButton::Left, 900);
+  machine.PostMouseDown(2, 1, host::MouseButton::Left, 950);
+  machine.PostMouseDown(3, 1, host::MouseButton::Left, 1100);
+  Application->RunFor(2000);
+  EXPECT_EQ(form->log, (std::vector<std::string>{"paint @0", "press 1 @900", "tick @1200",
+                                                 "press 2 @1200", "press 3 @1200", "tick @2000"}));
+}
+
+// The same when the handler disables and enables its timer, as a clock that re-arms itself
+// after every tick does.
+TEST_F(ApplicationTest, ATimerReArmedByItsLateTickKeepsItsRhythm) {
+  form->Timer1->OnTimer = [this](TObject*) {
+    form->Note("tick");
+    form->Timer1->SetEnabled(false);
+    form->Timer1->SetEnabled(true);
+  };
+  form->Timer1->SetEnabled(true);
+  form->OnMouseDown = [](TObject*, TMouseButton, TShiftState, int, int) { Sleep(450); };
+  machine.PostMouseDown(1, 1, host::MouseButton::Left, 800);   // busy until 1250
+  machine.PostMouseDown(1, 1, host::MouseButton::Left, 1900);  // busy until 2350
+  Application->RunFor(3100);
+  EXPECT_EQ(form->log,
+            (std::vector<std::string>{"paint @0", "tick @1250", "tick @2350", "tick @3000"}));
 }
 
 TEST_F(ApplicationTest, TimerWithoutIntervalOrDisabledNeverTicks) {

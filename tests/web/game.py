@@ -40,13 +40,18 @@ class Failure(Exception):
 class Game:
     """One browser window on the game's page of a site."""
 
-    def __init__(self, site, beside=None, width=800, height=600, profile=None):
+    def __init__(self, site, beside=None, width=800, height=600, profile=None, touch=False):
         """A window of a browser of its own, or a new window beside another game's (the same
-        browser, so the same storage: another tab of the game)."""
+        browser, so the same storage: another tab of the game); with touch, a touch screen
+        without keys (a tablet)."""
         self.site = site
+        self.touch = touch
         self.own_browser = beside is None
         if beside is None:
             self.browser = browser.Browser(width, height, profile)
+            if touch:
+                self.browser.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
+                                                    {"enabled": True, "maxTouchPoints": 5})
         else:
             self.browser = beside.browser
             self.browser.driver.switch_to.new_window("window")
@@ -171,14 +176,20 @@ class Game:
     # --- input ---
 
     def click(self, x, y, button="left"):
-        """A press and release of the mouse at the page's pixel (x, y)."""
+        """A press and release of the mouse at the page's pixel (x, y); a tap on a touch
+        screen."""
+        if self.touch:
+            for kind, points in (("touchStart", [{"x": x, "y": y}]), ("touchEnd", [])):
+                self.browser.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {
+                    "type": kind, "touchPoints": points})
+            return
         for kind in ("mousePressed", "mouseReleased"):
             self.browser.driver.execute_cdp_cmd("Input.dispatchMouseEvent", {
                 "type": kind, "x": x, "y": y, "button": button, "clickCount": 1})
 
     def key(self, name):
         """A key as the keyboard gives it: a letter or digit, or Enter, Escape, Backspace."""
-        codes = {"Enter": (13, "\r"), "Escape": (27, ""), "Backspace": (8, "")}
+        codes = {"Enter": (13, "\r"), "Escape": (27, ""), "Backspace": (8, ""), "Tab": (9, "")}
         code, text = codes[name] if name in codes else (ord(name.upper()), name)
         event = {"windowsVirtualKeyCode": code, "nativeVirtualKeyCode": code, "key": name,
                  "code": "Key" + name.upper() if name.isalpha() and len(name) == 1 else name}
@@ -209,12 +220,61 @@ class Game:
 
     # --- the game ---
 
+    def at(self, x, y):
+        """The page's pixel where the frame's pixel (x, y) is shown."""
+        return self.browser.run("""
+            const box = document.getElementById("paare-frame").getBoundingClientRect();
+            return [box.left + (arguments[0] + 0.5) * box.width / 800,
+                    box.top + (arguments[1] + 0.5) * box.height / 600];""", x, y)
+
     def start_round(self):
-        self.click(400, 523)  # START
+        self.click(*self.at(400, 523))  # START
         self.wait_pixel(335, 533, "808080", "the round running (START grey)")
 
     def turn(self, slot):
-        self.click(*slot_centre(slot))
+        self.click(*self.at(*slot_centre(slot)))
+
+    def win_round(self):
+        """Starts a round and finds every pair; waits until the round is won (START navy)."""
+        self.start_round()
+        for face in range(16):
+            for slot, dealt in enumerate(DEAL):
+                if dealt == face:
+                    self.turn(slot)
+        self.wait_pixel(335, 533, "000080", "the round won (START navy)")
+
+    def type_name(self, name):
+        """Types the letters of name at the rank being named and waits until the list shows
+        them (the list's red ink changes)."""
+        untouched = self.ink(100, 40, 600, 440, "FF0000")
+        for key in name.lower():
+            self.key(key)
+        self.wait("the typed name %s in the list" % name,
+                  lambda: self.ink(100, 40, 600, 440, "FF0000") != untouched)
+
+    def put_record(self, name, record_js):
+        """Puts a record for the game's file name straight into the browser's storage, as
+        another tab, an older game or a damaged profile leaves it; record_js is a JavaScript
+        expression of the value."""
+        return self.browser.driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            const request = indexedDB.open("/paare", 21);
+            request.onupgradeneeded = () => request.result.createObjectStore("FILE_DATA")
+                .createIndex("timestamp", "timestamp", {unique: false});
+            request.onerror = () => done(false);
+            request.onsuccess = () => {
+              const database = request.result;
+              const transaction = database.transaction("FILE_DATA", "readwrite");
+              transaction.objectStore("FILE_DATA").put(%s, "/paare/" + arguments[0]);
+              transaction.oncomplete = () => { database.close(); done(true); };
+              transaction.onabort = () => { database.close(); done(false); };
+            };""" % record_js, name)
+
+    def notice(self):
+        """The line the page shows over everything, or None while it shows none."""
+        return self.browser.run("""
+            const notice = document.getElementById("paare-notice");
+            return notice.hidden ? null : notice.textContent.trim();""")
 
 
 def run(test):

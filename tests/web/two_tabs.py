@@ -2,12 +2,14 @@
 """Two tabs of the game on one top-ten list lose nothing: both start before either has saved,
 each wins a round and saves a name, and the browser's storage then holds both names at the top,
 the faster round's first (of equal times the earlier save's), as two games on one list do on the
-desktop.
+desktop. The tab that saved first then changes its pictures (its own card back, then the
+standard pictures back): the list, with the other tab's name, stays.
 
 Usage: two_tabs.py SITE-FOLDER
 """
 
 import os
+import struct
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -54,6 +56,22 @@ def test(site, make_game):
     expected_first = "ANNA" if anna <= bert else "BERT"
     if lines[0] != expected_first:
         raise paare.Failure("after both saves the list begins %r" % lines[:4])
+
+    # The first tab, which has not seen BERT's save, changes its pictures.
+    first.focus()
+    row = bytes([0, 0, 255]) * 80
+    pixels = row * 100
+    card_back = (struct.pack("<2sIHHI", b"BM", 54 + len(pixels), 0, 0, 54) +
+                 struct.pack("<IiiHHIIiiII", 40, 80, 100, 1, 24, 0, len(pixels), 2835, 2835, 0, 0) +
+                 pixels)
+    first.offer_files({"karte.bmp": card_back})
+    first.wait("the first tab's word on its card back", lambda: "Übernommen" in first.note())
+    first.browser.run("document.getElementById('paare-standard').click();")
+    first.wait("the first tab's word that the defaults are back",
+               lambda: "wieder da" in first.note())
+    if first.stored_list() != after_second:
+        raise paare.Failure("the first tab's picture changes left the list %r" %
+                            (first.stored_list() or "")[:40])
 
 
 if __name__ == "__main__":

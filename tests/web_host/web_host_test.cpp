@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "platform/host/display_loss.h"
+#include "platform/host/image.h"
+#include "tests/platform/bmp_builder.h"
 
 // clang-format off
 EM_JS(void, push_input, (int kind, double x, double y, int button, int key, int shift), {
@@ -24,12 +26,21 @@ EM_JS(void, set_page_size, (int width, int height), {
   Paare.host.pageWidth = () => width;
   Paare.host.pageHeight = () => height;
 });
-// What an on-screen keyboard sends the page's key field.
-EM_JS(void, keyboard_types, (const char* input_type, const char* data), {
+// What an on-screen keyboard leaves in the page's key field: its whole text after each change
+// (a word being composed comes whole each time), as the browser reports it with an input event.
+EM_JS(void, keyboard_leaves, (const char* text), {
   const field = document.getElementById("paare-keys");
-  field.dispatchEvent(new InputEvent("beforeinput", {
-    inputType: UTF8ToString(input_type), data: data ? UTF8ToString(data) : null, cancelable: true
-  }));
+  field.value = UTF8ToString(text);
+  field.dispatchEvent(new InputEvent("input", {inputType: "insertCompositionText"}));
+});
+// A key the keyboard sends the key field as a key.
+EM_JS(void, keyboard_key, (const char* key, int code), {
+  const field = document.getElementById("paare-keys");
+  field.dispatchEvent(new KeyboardEvent("keydown", {key: UTF8ToString(key), keyCode: code,
+                                                    bubbles: true, cancelable: true}));
+});
+EM_JS(int, key_field_text_length, (), {
+  return document.getElementById("paare-keys").value.length;
 });
 EM_JS(int, box_shows, (const char* text), {
   const box = document.getElementById("paare-box");
@@ -38,6 +49,19 @@ EM_JS(int, box_shows, (const char* text), {
 EM_JS(int, canvas_pixel, (int x, int y), {
   const data = document.getElementById("paare-frame").getContext("2d").getImageData(x, y, 1, 1).data;
   return (data[0] << 16) | (data[1] << 8) | data[2];
+});
+// A file the player offers the page, as page.js hands it to the game; the verdict the game gave
+// (1 taken, 0 refused) is left in window.offeredVerdict.
+EM_JS(void, offer_file, (const char* name, const std::uint8_t* bytes, int length), {
+  window.offeredVerdict = -1;
+  Paare.host.offer(UTF8ToString(name), HEAPU8.slice(bytes, bytes + length))
+      .then((taken) => { window.offeredVerdict = taken ? 1 : 0; });
+});
+EM_ASYNC_JS(int, offered_verdict, (), {
+  for (let i = 0; i < 100 && window.offeredVerdict === -1; ++i) {
+    await new Promise((done) => setTimeout(done, 0));
+  }
+  return window.offeredVerdict;
 });
 // clang-format on
 
@@ -180,16 +204,81 @@ TEST_F(WebHostTest, PressesLandOnFramePixelsThroughTheBars) {
 // come as the keys that type them, deleting as Backspace, a new line as Enter, anything else as a
 // key without a code.
 TEST_F(WebHostTest, AnOnScreenKeyboardsTextComesAsKeys) {
-  keyboard_types("insertText", "aZ7");
-  keyboard_types("deleteContentBackward", nullptr);
-  keyboard_types("insertText", "\xc3\xa4");  // a-umlaut
-  keyboard_types("insertLineBreak", nullptr);
+  // A keyboard that composes: each update holds the word so far, and each letter comes once.
+  for (const char* text : {"m", "ma", "max", "max1"})
+    keyboard_leaves(text);
+  // It corrects the word: what changed is deleted and typed again.
+  keyboard_leaves("Max1");
+  keyboard_leaves("Max");
+  keyboard_leaves("Max\xc3\xa4");  // a-umlaut
+  keyboard_key("Enter", 13);
+  const std::vector<std::uint16_t> keys = {0x4D, 0x41, 0x58, 0x31, 0x08, 0x08, 0x08, 0x08,
+                                           0x4D, 0x41, 0x58, 0x31, 0x08, 0xFF, 0x0D};
   const std::vector<Event> events = Waiting();
-  const std::vector<std::uint16_t> keys = {0x41, 0x5A, 0x37, 0x08, 0xFF, 0x0D};
   ASSERT_EQ(events.size(), keys.size());
   for (std::size_t i = 0; i < keys.size(); ++i) {
     EXPECT_EQ(events[i].kind, EventKind::KeyDown);
     EXPECT_EQ(events[i].key, keys[i]) << "key " << i;
+  }
+  // Enter ended the name: the field starts afresh for the next one.
+  EXPECT_EQ(key_field_text_length(), 0);
+  keyboard_leaves("z");
+  const std::vector<Event> after = Waiting();
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_EQ(after[0].key, 0x5A);
+}
+
+// The player's own files are checked as the game reads them before the page takes them: a
+// picture its decoders read within the game's limits, a sound file it plays; nothing else.
+TEST(WebOwnFiles, TheGameTakesOnlyFilesItReads) {
+  bmp_builder::BmpSpec face;
+  face.width = 80;
+  face.height = 100;
+  face.pixels.assign(80 * 3 * 100, 0x40);
+  const std::vector<std::uint8_t> good_bmp = bmp_builder::BuildBmp(face);
+  bmp_builder::BmpSpec absurd = face;
+  absurd.width = 30000;
+  absurd.height = 30000;
+  const std::vector<std::uint8_t> absurd_bmp = bmp_builder::BuildBmp(absurd);
+  const std::vector<std::uint8_t> good_jpeg = host::EncodeJpeg(host::Image(800, 600, 0x336699), 90);
+  ASSERT_FALSE(good_jpeg.empty());
+  std::vector<std::uint8_t> cut_jpeg(good_jpeg.begin(), good_jpeg.begin() + good_jpeg.size() / 2);
+  const std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13};
+  const std::vector<std::uint8_t> text = {'h', 'a', 'l', 'l', 'o'};
+  const std::vector<std::uint8_t> empty;
+  std::vector<std::uint8_t> wave = {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'};
+  const struct {
+    const char* name;
+    const std::vector<std::uint8_t>& bytes;
+    bool taken;
+  } cases[] = {
+      {"karte.bmp", good_bmp, true},    {"3.bmp", good_bmp, true},
+      {"karte.bmp", empty, false},      {"karte.bmp", text, false},
+      {"karte.bmp", png, false},        {"15.bmp", absurd_bmp, false},
+      {"karte.bmp", good_jpeg, false},  {"vorlage.jpg", good_jpeg, true},
+      {"vorlage.jpg", cut_jpeg, false}, {"vorlage.jpg", good_bmp, false},
+      {"jingle.wav", wave, true},       {"jingle.wav", text, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(host::TakesOwnFile(c.name, c.bytes), c.taken)
+        << c.name << " of " << c.bytes.size() << " bytes";
+  }
+}
+
+// The page asks the running game for its verdict on an offered file, through its input.
+TEST_F(WebHostTest, AnOfferedFileGetsTheGamesVerdict) {
+  ASSERT_TRUE(started);
+  bmp_builder::BmpSpec face;
+  face.width = 80;
+  face.height = 100;
+  face.pixels.assign(80 * 3 * 100, 0x40);
+  const std::vector<std::uint8_t> good = bmp_builder::BuildBmp(face);
+  const std::vector<std::uint8_t> bad(good.begin(), good.begin() + 60);
+  for (const bool damaged : {false, true}) {
+    const std::vector<std::uint8_t>& bytes = damaged ? bad : good;
+    offer_file("karte.bmp", bytes.data(), static_cast<int>(bytes.size()));
+    EXPECT_TRUE(Waiting().empty()) << "the offer is no event of the game's";
+    EXPECT_EQ(offered_verdict(), damaged ? 0 : 1);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/host/image.h"
 #include "platform/host/sound_file.h"
 #include "platform/store/store_web.h"
 
@@ -33,6 +34,20 @@ EM_JS(void, paare_open_box, (const char* caption, const char* text), {
 });
 EM_JS(void, paare_close_box, (), { Paare.host.closeBox(); });
 EM_JS(void, paare_game_ended, (), { Paare.host.ended(); });
+// A file the player offers: its name (into name, of size bytes), and its length; -1 when the page
+// has it no more.
+EM_JS(int, paare_offered_name, (int number, char* name, int size), {
+  const file = Paare.host.offered.get(number);
+  if (!file) return -1;
+  stringToUTF8(file.name, name, size);
+  return file.bytes.length;
+});
+EM_JS(void, paare_offered_bytes, (int number, std::uint8_t* bytes), {
+  HEAPU8.set(Paare.host.offered.get(number).bytes, bytes);
+});
+EM_JS(void, paare_offered_checked, (int number, int taken), {
+  Paare.host.checked(number, taken !== 0);
+});
 // clang-format on
 
 namespace host {
@@ -73,6 +88,18 @@ std::uint16_t VirtualKeyFromBrowser(int key_code) {
   }
   if (key_code <= 0 || key_code >= 0xFF) return kNoVirtualKey;
   return static_cast<std::uint16_t>(key_code);
+}
+
+bool TakesOwnFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+  const auto ends = [&](const char* end) {
+    const std::string tail(end);
+    return name.size() >= tail.size() &&
+           name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
+  };
+  if (ends(".wav")) return TakesSoundFile(bytes);
+  if (ends(".jpg")) return bytes.size() <= kLargestJpegFile && DecodeJpeg(bytes).has_value();
+  if (ends(".bmp")) return bytes.size() <= kLargestBmpFile && DecodeBmp(bytes).has_value();
+  return false;
 }
 
 WebHost::~WebHost() {
@@ -189,10 +216,28 @@ std::optional<Event> WebHost::Translate(const Raw& raw) {
     case Input::kBoxOk:
       box_ok_ = true;
       return std::nullopt;
+    case Input::kOffered:
+      CheckOffered(static_cast<int>(raw.x));
+      return std::nullopt;
     case Input::kNone:
       break;
   }
   return std::nullopt;
+}
+
+void WebHost::CheckOffered(int number) {
+  char name[64] = {};
+  const int length = paare_offered_name(number, name, sizeof name);
+  if (length < 0) return;
+  // Nothing larger than the largest file the game reads is copied.
+  const std::size_t largest = std::max({kLargestBmpFile, kLargestJpegFile, kLargestSoundFile});
+  bool taken = false;
+  if (static_cast<std::size_t>(length) <= largest) {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
+    paare_offered_bytes(number, bytes.data());
+    taken = TakesOwnFile(name, bytes);
+  }
+  paare_offered_checked(number, taken ? 1 : 0);
 }
 
 Event WebHost::Take(std::deque<Event>::iterator which) {

@@ -61,6 +61,7 @@ class WebHost : public Host {
     kHidden = 5,
     kShown = 6,
     kBoxOk = 7,
+    kOffered = 8,
   };
   struct Raw {
     Input kind = Input::kNone;
@@ -81,6 +82,9 @@ class WebHost : public Host {
   Event Take(std::deque<Event>::iterator which);
   // Sizes the frame's place to the page anew.
   void Place();
+  // Checks a file the player offers the page (number: the page's), as the game reads it, and
+  // tells the page whether the game takes it.
+  void CheckOffered(int number);
 
   bool started_ = false;
   bool shown_ = false;
@@ -93,6 +97,10 @@ class WebHost : public Host {
   // The frame as the canvas takes it (RGBA bytes).
   std::vector<std::uint8_t> rgba_;
 };
+
+// Whether the game takes a file of that name with those bytes as one of its own: a picture that
+// its decoders read within the game's limits, a sound file it plays.
+bool TakesOwnFile(const std::string& name, const std::vector<std::uint8_t>& bytes);
 
 // The Windows virtual-key code of a key the browser reports by its legacy key code (which
 // browsers give as Windows numbers them, the keyboard layout's own punctuation keys included):

@@ -10,8 +10,8 @@ var Paare = (typeof Paare !== "undefined" && Paare) || {};
 
 Paare.host = {
   // The input the page reported that the game has not taken yet, as the host numbers it: kind
-  // (1 press, 2 key, 3 request to end, 4 new size, 5 hidden, 6 shown, 7 the box's OK), x, y,
-  // button, key code, shift state.
+  // (1 press, 2 key, 3 request to end, 4 new size, 5 hidden, 6 shown, 7 the box's OK, 8 a file
+  // offered, its number as x), x, y, button, key code, shift state.
   queue: [],
   wake: null,
   canvas: null,
@@ -26,6 +26,16 @@ Paare.host = {
   onFirstFrame: null,
   onEnded: null,
   framed: false,
+  // Files the player offers the page, waiting for the game's verdict: number -> {name, bytes,
+  // done(taken)}.
+  offered: new Map(),
+  offers: 0,
+  // What the page's key field held when its text last went to the game.
+  typedText: "",
+  // Whether the page itself leaves full screen (the game ended), and when F11 was last pressed:
+  // the browser's own ways out of full screen, which are no Escape.
+  leavingFullScreen: false,
+  f11At: -1e9,
 
   listening: false,
 
@@ -47,7 +57,8 @@ Paare.host = {
     stage.addEventListener("contextmenu", (event) => event.preventDefault());
     window.addEventListener("keydown", (event) => this.keyed(event));
     const keys = document.getElementById("paare-keys");
-    if (keys) keys.addEventListener("beforeinput", (event) => this.typed(event));
+    if (keys) keys.addEventListener("input", () => this.typed(keys));
+    document.addEventListener("fullscreenchange", () => this.fullScreenChanged());
     window.addEventListener("resize", () => this.push([4, 0, 0, 0, 0, 0]));
     document.addEventListener("visibilitychange", () =>
       this.push([document.hidden ? 5 : 6, 0, 0, 0, 0, 0]));
@@ -104,7 +115,7 @@ Paare.host = {
       this.fullScreenAsked = true;
       const page = document.documentElement;
       if (page.requestFullscreen && !document.fullscreenElement) {
-        page.requestFullscreen().catch(() => {});
+        page.requestFullscreen().then(() => this.keepEscape(), () => {});
       }
     }
     // A touch is a press of the left button where the finger is.
@@ -121,28 +132,116 @@ Paare.host = {
 
   keyed(event) {
     this.startSound();
+    if (event.keyCode === 122) this.f11At = performance.now();
     // An on-screen keyboard's text comes as input to the page's key field (typed below).
     if (event.isComposing || event.keyCode === 229) return;
+    const target = event.target;
+    const field = target && target.id === "paare-keys";
+    // What types text into the key field reaches the game as the field's text (typed).
+    const key = event.key || "";
+    if (field && (key.length === 1 || key === "Backspace" || key === "Delete") &&
+        !event.ctrlKey && !event.altKey && !event.metaKey) {
+      return;
+    }
+    // Enter and Space press a button of the page that has the focus, Tab moves the focus
+    // between them: the browser's, not the game's.
+    const control = target && (target.tagName === "BUTTON" || target.tagName === "A");
+    if (control && (event.keyCode === 13 || event.keyCode === 32)) return;
     this.push([2, 0, 0, 0, event.keyCode || 255, this.shift(event)]);
-    if (!this.browsersKey(event)) event.preventDefault();
+    if (field && event.keyCode === 13) {
+      // The name is done: the field starts afresh for the next one.
+      target.value = "";
+      this.typedText = "";
+    }
+    if (!this.browsersKey(event) && event.keyCode !== 9) event.preventDefault();
   },
 
-  // What an on-screen keyboard types into the page's key field, as the keys that type it.
-  typed(event) {
-    event.preventDefault();
-    const keys = [];
-    if (event.inputType === "deleteContentBackward") {
-      keys.push(8);
-    } else if (event.inputType === "insertLineBreak" || event.inputType === "insertParagraph") {
-      keys.push(13);
-    } else if (typeof event.data === "string") {
-      for (const character of event.data.toUpperCase()) {
-        const code = character.charCodeAt(0);
-        const plain = (code >= 65 && code <= 90) || (code >= 48 && code <= 57) || code === 32;
-        keys.push(plain ? code : 255);
-      }
+  // What an on-screen keyboard typed into the page's key field since the field last changed, as
+  // the keys that type it: the field's text is compared with what it held, so that a keyboard
+  // that sends each word as it composes it ("m", "ma", "max") types each letter once, and one
+  // that corrects a word types the Backspaces and the letters that make the correction.
+  typed(field) {
+    const now = field.value;
+    const before = this.typedText;
+    let same = 0;
+    while (same < before.length && same < now.length && before[same] === now[same]) ++same;
+    for (let i = same; i < before.length; ++i) this.push([2, 0, 0, 0, 8, 0]);
+    for (const character of now.slice(same).toUpperCase()) {
+      const code = character.charCodeAt(0);
+      const plain = (code >= 65 && code <= 90) || (code >= 48 && code <= 57) || code === 32;
+      this.push([2, 0, 0, 0, plain ? code : 255, 0]);
     }
-    for (const key of keys) this.push([2, 0, 0, 0, key, 0]);
+    this.typedText = now;
+  },
+
+  // The key field gets the focus, so that an on-screen keyboard opens for it: empty, and in the
+  // accessibility tree only while it may be typed into.
+  openKeys() {
+    const field = document.getElementById("paare-keys");
+    if (!field) return;
+    field.value = "";
+    this.typedText = "";
+    field.removeAttribute("aria-hidden");
+    field.tabIndex = 0;
+    field.focus();
+    field.addEventListener("blur", () => {
+      field.setAttribute("aria-hidden", "true");
+      field.tabIndex = -1;
+    }, {once: true});
+  },
+
+  // --- full screen: Escape is the game's ---
+
+  // Where the browser lets a page keep Escape in full screen (the Keyboard Lock API), the game
+  // gets it, as on the desktop.
+  keepEscape() {
+    try {
+      if (navigator.keyboard && navigator.keyboard.lock) {
+        navigator.keyboard.lock(["Escape"]).catch(() => {});
+      }
+    } catch (error) {
+    }
+  },
+
+  // Elsewhere the browser takes Escape to leave full screen and the page never hears it: leaving
+  // full screen while the game runs is that Escape (F11 and the page's own leaving excepted).
+  fullScreenChanged() {
+    if (document.fullscreenElement) return;
+    const asked = this.leavingFullScreen;
+    this.leavingFullScreen = false;
+    if (asked || this.ending || performance.now() - this.f11At < 1500 || document.hidden) return;
+    this.push([2, 0, 0, 0, 27, 0]);
+  },
+
+  leaveFullScreen() {
+    try {
+      if (navigator.keyboard && navigator.keyboard.unlock) navigator.keyboard.unlock();
+    } catch (error) {
+    }
+    if (document.fullscreenElement && document.exitFullscreen) {
+      this.leavingFullScreen = true;
+      document.exitFullscreen().catch(() => { this.leavingFullScreen = false; });
+    }
+  },
+
+  // --- the player's own files: checked by the game before the page takes them ---
+
+  // Resolves to whether the game takes the file (its name as the game calls it, its bytes);
+  // false at once when the game no longer runs.
+  offer(name, bytes) {
+    if (this.ending || !this.canvas) return Promise.resolve(null);
+    const number = ++this.offers;
+    return new Promise((done) => {
+      this.offered.set(number, {name, bytes, done});
+      this.push([8, number, 0, 0, 0, 0]);
+    });
+  },
+
+  checked(number, taken) {
+    const file = this.offered.get(number);
+    if (!file) return;
+    this.offered.delete(number);
+    file.done(taken);
   },
 
   pageWidth() {
@@ -257,6 +356,8 @@ Paare.host = {
     document.body.append(shade);
     box.setAttribute("aria-label", caption);
     this.box = shade;
+    // Enter, Space or Escape press it, as the system's box's does.
+    ok.focus();
   },
 
   closeBox() {
@@ -268,8 +369,10 @@ Paare.host = {
   ended() {
     this.ending = true;
     this.queue = [];
+    for (const number of Array.from(this.offered.keys())) this.checked(number, null);
     this.closeBox();
     this.stopSound();
+    this.leaveFullScreen();
     if (this.onEnded) this.onEnded();
   },
 };
@@ -393,6 +496,20 @@ Paare.text = {
 };
 
 // The game's folder, kept in the browser's IndexedDB (see store_web.h).
+//
+// The folder itself is in memory (Emscripten's file system); each of its files is one record of
+// the database, as earlier versions of the game kept them (Emscripten's IDBFS: the key is the
+// file's path, the value {timestamp: Date, mode, contents}), so that the lists players already
+// have are read as before. Only what changed is written, and only what another tab of the game
+// changed is read. A tab writes only while it holds the browser's lock of the folder and has
+// taken up what the others saved; every write checks, in the same transaction, that the record
+// it replaces is the one it took up, so that a tab that had to write without the lock (another
+// held it for longer than a save ever takes) never overwrites what another saved meanwhile.
+//
+// Nothing waits on the browser without a limit: a tab that keeps the lock or a transaction (a
+// frozen tab, a deletion of the database waiting for others) holds up the start for a moment at
+// most, and the game plays with what it knows. A browser without IndexedDB, or one that refuses
+// it, leaves the folder in memory: the game plays, and the page says that the list is not kept.
 Paare.storage = {
   // Where the player's files and the top-ten list are, and where the page keeps its own files.
   folder: "/paare",
@@ -400,18 +517,40 @@ Paare.storage = {
   // The page's own files still on their way: name -> promise.
   coming: new Map(),
   lockName: "paare-liste",
-  chain: Promise.resolve(),
+  databaseName: "/paare",
+  databaseVersion: 21,
+  storeName: "FILE_DATA",
+  // A record that cannot be used, and a copy of a list that did not read cleanly (the game names
+  // those "liste.dat.beschaedigt-..."), is kept under such a name and never read into the folder;
+  // of each file the newest keptCopies are kept.
+  keptMark: ".beschaedigt-",
+  keptCopies: 3,
+  // The limits of the waits (milliseconds): to open the database, to read it.
+  openWait: 800,
+  readWait: 800,
+  saveReadWait: 3000,
+  writeWait: 5000,
+  // What the page hears of trouble: onTrouble(what) with what "none" (the browser keeps nothing),
+  // "unread" (the start could not read the stored folder), "unsaved" (a change could not be
+  // stored), "conflict" (another tab saved the same file meanwhile), "stored" (a change was
+  // stored again after such trouble).
+  onTrouble: null,
   leaving: false,
   opened: false,
   startLock: null,
   held: null,
   holds: 0,
+  database: null,
+  connecting: null,
+  unavailable: false,
+  troubled: false,
+  channel: null,
+  // Of each file the folder holds as the database held it: the record's time (milliseconds).
+  known: new Map(),
 
   // Marks a file of the folder (a path, or a name in the current folder) as newer than anything
   // the browser's storage held when the folder was last filled from it, and than anything this
-  // page marked before: IndexedDB is told of a file only when its time differs from the one it
-  // keeps, and a save within the same millisecond as another tab's, or on a clock set back, would
-  // keep the same time.
+  // page marked before, so that every tab sees a new time for every change.
   stamped: 0,
 
   stamp(name) {
@@ -422,43 +561,506 @@ Paare.storage = {
     this.stamped = time;
   },
 
-  // Takes note of the newest time in the folder, as the browser's storage just filled it.
-  noteTimes() {
-    for (const entry of FS.readdir(this.folder)) {
-      if (entry === "." || entry === "..") continue;
-      const time = FS.stat(this.folder + "/" + entry).mtime.getTime();
-      if (time > this.stamped) this.stamped = time;
-    }
+  trouble(what) {
+    if (what === "stored" && !this.troubled) return;
+    this.troubled = what !== "stored";
+    if (this.onTrouble) this.onTrouble(what);
   },
 
-  // Runs one of IndexedDB's synchronisations after those before it.
-  sync(populate) {
-    const next = this.chain.then(() => new Promise((done) => {
-      FS.syncfs(populate, (error) => {
-        if (error) console.warn("paare: the browser's storage failed: " + error);
-        done(!error);
+  // Resolves to what the promise gives, or to fallback once ms have passed.
+  within(promise, ms, fallback) {
+    return new Promise((done) => {
+      const timer = setTimeout(() => done(fallback), ms);
+      promise.then((value) => {
+        clearTimeout(timer);
+        done(value);
+      }, () => {
+        clearTimeout(timer);
+        done(fallback);
       });
-    }));
-    this.chain = next;
-    return next;
-  },
-
-  pull() {
-    return this.sync(true).then((done) => {
-      this.noteTimes();
-      return done;
     });
   },
 
-  push() {
-    return this.sync(false);
+  factory() {
+    try {
+      return typeof indexedDB !== "undefined" && indexedDB ? indexedDB : null;
+    } catch (error) {
+      return null;  // a browser that forbids storage may throw at the mere look
+    }
   },
 
+  // The open database, opened again where it was closed (the site's data cleared, another tab
+  // deleting or upgrading it); null where the browser keeps none, or it did not open within ms.
+  connect(ms) {
+    if (this.database) return Promise.resolve(this.database);
+    if (this.unavailable) return Promise.resolve(null);
+    if (!this.connecting) this.connecting = this.opening();
+    return this.within(this.connecting, ms, null);
+  },
+
+  opening() {
+    return new Promise((done) => {
+      const factory = this.factory();
+      if (!factory) {
+        this.unavailable = true;
+        done(null);
+        return;
+      }
+      const attempt = (version) => {
+        let request;
+        try {
+          request = version ? factory.open(this.databaseName, version)
+                            : factory.open(this.databaseName);
+        } catch (error) {
+          this.unavailable = true;
+          this.connecting = null;
+          done(null);
+          return;
+        }
+        request.onupgradeneeded = () => {
+          const database = request.result;
+          const store = database.objectStoreNames.contains(this.storeName)
+              ? request.transaction.objectStore(this.storeName)
+              : database.createObjectStore(this.storeName);
+          if (!store.indexNames.contains("timestamp")) {
+            store.createIndex("timestamp", "timestamp", {unique: false});
+          }
+        };
+        request.onsuccess = () => {
+          const database = request.result;
+          this.connecting = null;
+          if (!database.objectStoreNames.contains(this.storeName)) {
+            database.close();
+            this.unavailable = true;
+            done(null);
+            return;
+          }
+          // Another tab deletes or upgrades the database: it must not wait for this one.
+          database.onversionchange = () => this.disconnect(database);
+          // The browser closed it (the site's data was cleared): opened again when next needed.
+          database.onclose = () => this.disconnect(database);
+          this.database = database;
+          done(database);
+        };
+        request.onerror = (event) => {
+          event.preventDefault();
+          const error = request.error;
+          if (version && error && error.name === "VersionError") {
+            attempt(0);  // a newer game upgraded it: opened at the version it has
+            return;
+          }
+          this.connecting = null;
+          // Refused (no storage in this mode, a quota): the folder stays in memory.
+          this.unavailable = !this.database;
+          done(null);
+        };
+      };
+      attempt(this.databaseVersion);
+    });
+  },
+
+  disconnect(database) {
+    try {
+      database.close();
+    } catch (error) {
+    }
+    if (this.database === database) this.database = null;
+  },
+
+  // Whether the browser keeps the folder (as far as it is known yet).
+  keeps() {
+    return !this.unavailable && this.factory() !== null;
+  },
+
+  // --- records ---
+
+  nameOf(key) {
+    const prefix = this.folder + "/";
+    if (typeof key !== "string" || !key.startsWith(prefix)) return null;
+    const name = key.slice(prefix.length);
+    if (name === "" || name === "." || name === ".." || name.includes("/")) return null;
+    return name;
+  },
+
+  isKept(name) {
+    return name.includes(this.keptMark);
+  },
+
+  // The record's time, or null for a record the folder cannot take: no regular file's, no time,
+  // no bytes.
+  timeOf(record) {
+    if (!record || typeof record !== "object") return null;
+    const when = record.timestamp;
+    if (!(when instanceof Date) || !Number.isFinite(when.getTime())) return null;
+    if (typeof record.mode !== "number" || (record.mode & 0o170000) !== 0o100000) return null;
+    const bytes = record.contents;
+    if (!(ArrayBuffer.isView(bytes) || bytes instanceof ArrayBuffer)) return null;
+    return when.getTime();
+  },
+
+  bytesOf(record) {
+    const bytes = record.contents;
+    if (bytes instanceof ArrayBuffer) return new Uint8Array(bytes);
+    return new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  },
+
+  recordOf(name) {
+    const path = this.folder + "/" + name;
+    const stat = FS.stat(path);
+    return {timestamp: new Date(stat.mtime.getTime()), mode: stat.mode,
+            contents: FS.readFile(path)};
+  },
+
+  // The folder's files: name -> time; kept copies apart.
+  local() {
+    const files = new Map();
+    const kept = [];
+    for (const name of FS.readdir(this.folder)) {
+      if (name === "." || name === "..") continue;
+      const stat = FS.stat(this.folder + "/" + name);
+      if (!FS.isFile(stat.mode)) continue;
+      if (this.isKept(name)) {
+        kept.push(name);
+      } else {
+        files.set(name, stat.mtime.getTime());
+      }
+    }
+    return {files, kept};
+  },
+
+  // A name for a kept copy of name, made now: "liste.dat.beschaedigt-YYYYMMDD-HHMMSS", numbered
+  // on where keys holds it already.
+  keptKey(name, keys) {
+    const now = new Date();
+    const two = (n) => String(n).padStart(2, "0");
+    const stamp = now.getFullYear() + two(now.getMonth() + 1) + two(now.getDate()) + "-" +
+        two(now.getHours()) + two(now.getMinutes()) + two(now.getSeconds());
+    const base = this.folder + "/" + name + this.keptMark + stamp;
+    let key = base;
+    for (let n = 2; keys.has(key); ++n) key = base + "-" + n;
+    keys.add(key);
+    return key;
+  },
+
+  // Of the kept copies of each file, all but the newest keptCopies go (in a transaction that
+  // knows every key).
+  prune(store, keys) {
+    const copies = new Map();
+    for (const key of keys) {
+      const name = this.nameOf(key);
+      if (!name || !this.isKept(name)) continue;
+      const of = name.slice(0, name.indexOf(this.keptMark));
+      if (!copies.has(of)) copies.set(of, []);
+      copies.get(of).push(key);
+    }
+    const order = (key) => {
+      const found = /beschaedigt-([0-9-]{15})(?:-([0-9]+))?$/.exec(key);
+      return found ? [found[1], Number(found[2] || "1")] : ["", 1];
+    };
+    for (const list of copies.values()) {
+      list.sort((a, b) => {
+        const first = order(a);
+        const second = order(b);
+        if (first[0] !== second[0]) return first[0] < second[0] ? -1 : 1;
+        return first[1] - second[1];
+      });
+      for (const key of list.slice(0, Math.max(0, list.length - this.keptCopies))) {
+        store.delete(key);
+        keys.delete(key);
+      }
+    }
+  },
+
+  // Runs a transaction; resolves to true once it is complete, false when it failed or did not
+  // complete within ms (it may still complete later).
+  transact(database, mode, body, ms) {
+    let transaction;
+    try {
+      transaction = database.transaction([this.storeName], mode);
+    } catch (error) {
+      // The connection is closing: opened again next time.
+      this.disconnect(database);
+      return Promise.resolve(false);
+    }
+    const finished = new Promise((done) => {
+      transaction.oncomplete = () => done(true);
+      transaction.onabort = () => done(false);
+      transaction.onerror = (event) => event.preventDefault();
+    });
+    try {
+      body(transaction.objectStore(this.storeName), transaction);
+    } catch (error) {
+      try {
+        transaction.abort();
+      } catch (ignored) {
+      }
+      return Promise.resolve(false);
+    }
+    return ms === undefined ? finished : this.within(finished, ms, false);
+  },
+
+  // --- taking up what the others saved ---
+
+  // Reads the stored folder and makes the folder in memory what it holds: the files another tab
+  // wrote or removed since this one last saw them; kept copies stay in the database. Records the
+  // folder cannot take are set aside as kept copies when this tab may write (it holds the lock).
+  // False when the database could not be read within ms.
+  async takeUp(ms, mayWrite) {
+    const database = await this.connect(Math.min(ms, this.openWait));
+    if (!database) return !this.keeps();
+    const records = new Map();
+    const unusable = [];
+    const read = await this.transact(database, "readonly", (store) => {
+      store.getAllKeys().onsuccess = (event) => {
+        for (const key of event.target.result) {
+          const name = this.nameOf(key);
+          if (!name || this.isKept(name)) continue;
+          store.get(key).onsuccess = (got) => {
+            const record = got.target.result;
+            if (this.timeOf(record) === null) {
+              unusable.push(key);
+            } else {
+              records.set(name, record);
+            }
+          };
+        }
+      };
+    }, ms);
+    if (!read) return false;
+    const files = this.local().files;
+    for (const entry of records) {
+      const name = entry[0];
+      const record = entry[1];
+      const time = this.timeOf(record);
+      if (time > this.stamped) this.stamped = time;
+      if (this.known.get(name) === time && files.has(name)) continue;
+      const path = this.folder + "/" + name;
+      FS.writeFile(path, this.bytesOf(record));
+      FS.utime(path, time, time);
+      this.known.set(name, time);
+    }
+    for (const entry of Array.from(this.known)) {
+      const name = entry[0];
+      const time = entry[1];
+      if (records.has(name)) continue;
+      // Another tab removed it (its player's own picture went): so does this one, unless this
+      // tab changed it since.
+      if (files.get(name) === time) FS.unlink(this.folder + "/" + name);
+      this.known.delete(name);
+    }
+    if (unusable.length > 0 && mayWrite) await this.setAside(database, unusable);
+    return true;
+  },
+
+  setAside(database, keys) {
+    return this.transact(database, "readwrite", (store) => {
+      store.getAllKeys().onsuccess = (event) => {
+        const all = new Set(event.target.result);
+        for (const key of keys) {
+          store.get(key).onsuccess = (got) => {
+            const record = got.target.result;
+            if (record === undefined || this.timeOf(record) !== null) return;
+            store.put(record, this.keptKey(this.nameOf(key), all));
+            store.delete(key);
+            all.delete(key);
+            this.prune(store, all);
+          };
+        }
+      };
+    }, this.writeWait);
+  },
+
+  // --- writing ---
+
+  // What the folder changed since it was last stored or taken up: names written (or new) and
+  // names removed, kept copies apart.
+  changes() {
+    const local = this.local();
+    const files = local.files;
+    const kept = local.kept;
+    const names = [];
+    for (const entry of files) {
+      const name = entry[0];
+      const time = entry[1];
+      if (this.known.get(name) !== time) names.push(name);
+    }
+    for (const name of this.known.keys()) {
+      if (!files.has(name)) names.push(name);
+    }
+    return {names, kept};
+  },
+
+  // Writes the files named (or, without names, everything that changed) to the database: each
+  // file that the folder holds as its record, each that it lacks removed. A record that another
+  // tab wrote since this one took it up is left as it is ("conflict"): this tab then takes up
+  // the other's file. Kept copies are stored under names of their own and leave the folder.
+  // Resolves to "stored", "unsaved" (kept in the folder, stored with the next change) or
+  // "conflict".
+  async write(names) {
+    if (!this.opened) return "stored";
+    const change = this.changes();
+    const wanted = names || change.names;
+    const kept = change.kept;
+    if (wanted.length === 0 && kept.length === 0) return "stored";
+    const database = await this.connect(this.openWait);
+    if (!database) {
+      this.trouble(this.keeps() ? "unsaved" : "none");
+      return "unsaved";
+    }
+    const written = new Map();
+    const others = new Map();
+    const ok = await this.transact(database, "readwrite", (store) => {
+      store.getAllKeys().onsuccess = (event) => {
+        const all = new Set(event.target.result);
+        for (const name of wanted) {
+          const key = this.folder + "/" + name;
+          const path = this.folder + "/" + name;
+          store.get(key).onsuccess = (got) => {
+            const stored = got.target.result;
+            const time = stored === undefined ? null : this.timeOf(stored);
+            if (stored !== undefined && time === null) {
+              // Damaged: set aside, and this tab's file takes its place.
+              store.put(stored, this.keptKey(name, all));
+            } else if (stored !== undefined && time !== this.known.get(name)) {
+              others.set(name, stored);
+              return;
+            }
+            if (FS.analyzePath(path).exists) {
+              const record = this.recordOf(name);
+              store.put(record, key);
+              written.set(name, record);
+            } else if (stored !== undefined) {
+              store.delete(key);
+              written.set(name, null);
+            }
+          };
+        }
+        for (const name of kept) {
+          // Under the name the game gave it, numbered on where an earlier start's copy has it.
+          const base = this.folder + "/" + name;
+          let key = base;
+          for (let n = 2; all.has(key); ++n) key = base + "-" + n;
+          all.add(key);
+          store.put(this.recordOf(name), key);
+        }
+        this.prune(store, all);
+      };
+    }, this.writeWait);
+    if (!ok) {
+      this.trouble("unsaved");
+      return "unsaved";
+    }
+    for (const name of kept) FS.unlink(this.folder + "/" + name);
+    for (const entry of written) {
+      const name = entry[0];
+      const record = entry[1];
+      if (record) {
+        this.known.set(name, record.timestamp.getTime());
+      } else {
+        this.known.delete(name);
+      }
+    }
+    for (const entry of others) {
+      const name = entry[0];
+      const record = entry[1];
+      const time = this.timeOf(record);
+      const path = this.folder + "/" + name;
+      FS.writeFile(path, this.bytesOf(record));
+      FS.utime(path, time, time);
+      this.known.set(name, time);
+      if (time > this.stamped) this.stamped = time;
+    }
+    this.tell(written);
+    if (others.size > 0) {
+      this.trouble("conflict");
+      return "conflict";
+    }
+    this.trouble("stored");
+    return "stored";
+  },
+
+  // The page is going: what changed is written at once, in a transaction asked to commit before
+  // the page can wait for anything. Nothing is read first (the page would be gone before it
+  // came); what other tabs saved reached this one as they saved it (tell).
+  writeNow() {
+    if (!this.opened || !this.database) return "unsaved";
+    const change = this.changes();
+    const names = change.names;
+    const kept = change.kept;
+    if (names.length === 0 && kept.length === 0) return "stored";
+    try {
+      const transaction = this.database.transaction([this.storeName], "readwrite");
+      const store = transaction.objectStore(this.storeName);
+      for (const name of names) {
+        const key = this.folder + "/" + name;
+        if (FS.analyzePath(key).exists) {
+          store.put(this.recordOf(name), key);
+        } else {
+          store.delete(key);
+        }
+      }
+      for (const name of kept) {
+        store.put(this.recordOf(name), this.folder + "/" + name);
+      }
+      if (transaction.commit) transaction.commit();
+      return "stored";
+    } catch (error) {
+      return "unsaved";
+    }
+  },
+
+  // Other tabs of the game hear at once of what this one stored, so that their folders hold it
+  // even before they next take up the database (a tab that is left writes without reading).
+  tell(written) {
+    if (!this.channel || written.size === 0) return;
+    const files = [];
+    for (const entry of written) files.push([entry[0], entry[1]]);
+    try {
+      this.channel.postMessage({database: this.databaseName, files});
+    } catch (error) {
+    }
+  },
+
+  heard(message) {
+    if (!message || message.database !== this.databaseName || !Array.isArray(message.files)) {
+      return;
+    }
+    // While this tab holds the folder (its own save, its start) it takes up the database itself.
+    if (this.holds > 0 || this.startLock || this.leaving) return;
+    const files = this.local().files;
+    for (const entry of message.files) {
+      if (!Array.isArray(entry)) continue;
+      const name = entry[0];
+      const record = entry[1];
+      if (typeof name !== "string" || name.includes("/") || this.isKept(name)) continue;
+      const path = this.folder + "/" + name;
+      const time = record ? this.timeOf(record) : null;
+      const mine = this.known.has(name) && files.get(name) === this.known.get(name);
+      if (!mine && files.has(name)) continue;  // changed here since: left to the next save
+      if (record && time !== null) {
+        FS.writeFile(path, this.bytesOf(record));
+        FS.utime(path, time, time);
+        this.known.set(name, time);
+        if (time > this.stamped) this.stamped = time;
+      } else if (!record && files.has(name)) {
+        FS.unlink(path);
+        this.known.delete(name);
+      }
+    }
+  },
+
+  // --- the lock ---
+
   // Takes the browser's lock of the folder, waiting at most waitMs (< 0: however long it
-  // takes); the lock's release function, or null when another tab held it all that time or the
-  // browser keeps no locks.
+  // takes); the lock's release function, or null when another tab held it all that time. Where
+  // the browser keeps no locks, every tab has it (the writes' checks keep what others saved).
   async lock(waitMs) {
-    if (!navigator.locks || !navigator.locks.request) return () => {};
+    let locks = null;
+    try {
+      locks = navigator.locks && navigator.locks.request ? navigator.locks : null;
+    } catch (error) {
+    }
+    if (!locks) return () => {};
     let release = null;
     const kept = new Promise((done) => { release = done; });
     const options = {};
@@ -471,28 +1073,60 @@ Paare.storage = {
       timer = setTimeout(() => abort.abort(), waitMs);
     }
     const granted = await new Promise((done) => {
-      navigator.locks.request(this.lockName, options, (lock) => {
-        if (!lock) {
-          done(false);
-          return undefined;
-        }
-        done(true);
-        return kept;
-      }).catch(() => done(false));
+      try {
+        locks.request(this.lockName, options, (lock) => {
+          if (!lock) {
+            done(false);
+            return undefined;
+          }
+          done(true);
+          return kept;
+        }).catch(() => done(false));
+      } catch (error) {
+        done(false);
+      }
     });
     if (timer !== null) clearTimeout(timer);
     return granted ? release : null;
   },
 
-  // The page's start: the folder mounted, held for the game's start (at most waitMs) and filled
-  // from IndexedDB.
+  // --- what the page and the game ask ---
+
+  // The page's start: the folder made, held for the game's start (at most waitMs) and filled
+  // from the database, all within about two seconds whatever other tabs do.
   async open(waitMs) {
     this.opened = true;
     FS.mkdirTree(this.folder);
-    FS.mount(IDBFS, {}, this.folder);
     FS.mkdirTree(this.standardFolder);
+    if (typeof BroadcastChannel !== "undefined" && !this.channel) {
+      try {
+        this.channel = new BroadcastChannel("paare-folder");
+        this.channel.onmessage = (event) => this.heard(event.data);
+      } catch (error) {
+        this.channel = null;
+      }
+    }
+    const database = await this.connect(this.openWait);
+    if (!database) {
+      FS.chdir(this.folder);
+      if (!this.keeps()) {
+        // Nothing to share with other tabs: the start may write its folder as it likes.
+        this.startLock = () => {};
+        this.trouble("none");
+      } else {
+        this.trouble("unread");
+      }
+      return;
+    }
     this.startLock = await this.lock(waitMs);
-    await this.pull();
+    const read = await this.takeUp(this.readWait, this.startLock !== null);
+    if (!read) {
+      // Another tab keeps the database busy: the game starts with what it knows, and writes
+      // nothing back before a save has read what the others saved.
+      if (this.startLock) this.startLock();
+      this.startLock = null;
+      this.trouble("unread");
+    }
     FS.chdir(this.folder);
   },
 
@@ -502,15 +1136,17 @@ Paare.storage = {
     return this.startLock !== null || !this.opened;
   },
 
-  // The game runs: the folder is let go once what the start wrote is in IndexedDB (the game does
-  // not wait for that).
+  // The game runs: the folder is let go once what the start wrote is stored (the game does not
+  // wait for that).
   startDone(unsaved) {
     const release = this.startLock;
     this.startLock = null;
-    const written = unsaved ? this.push() : Promise.resolve();
+    const written = unsaved && release ? this.write() : Promise.resolve();
     if (release) written.then(release, release);
   },
 
+  // Holds the folder for the game's save (at most waitMs for the lock) and takes up what the
+  // other tabs saved. False when another tab kept the lock or the database all that time.
   async hold(waitMs) {
     // The page is going: nothing can be waited for any more.
     if (this.leaving) return true;
@@ -522,6 +1158,10 @@ Paare.storage = {
     if (!release) return false;
     this.held = release;
     this.holds = 1;
+    if (this.opened && !(await this.takeUp(this.saveReadWait, true))) {
+      this.release();
+      return false;
+    }
     return true;
   },
 
@@ -531,6 +1171,28 @@ Paare.storage = {
     if (this.holds === 0 && this.held) {
       this.held();
       this.held = null;
+    }
+  },
+
+  // Something in the folder changed (the game's save): it goes to the database. "conflict" when
+  // another tab had stored the file meanwhile (the folder holds the other's then).
+  async changed() {
+    if (this.leaving) return this.writeNow();
+    return this.write();
+  },
+
+  // The page changes files of the folder (the player's own pictures): under the lock, after
+  // taking up what the others saved, and only the files named are written. apply() makes the
+  // change and gives the names it touched. False when the folder could not be held.
+  async change(apply) {
+    if (!(await this.hold(this.writeWait))) return false;
+    try {
+      const names = apply();
+      for (const name of names) this.stamp(this.folder + "/" + name);
+      const outcome = await this.write(names);
+      return outcome !== "conflict";
+    } finally {
+      this.release();
     }
   },
 
