@@ -12,22 +12,31 @@ var PaareOffline = {
   const taken = "paare-taken-up";
 
   // A build that an earlier visit brought waits: it takes over now, and the page loads again
-  // from it, once a start and only while this is the game's only tab (sw.js decides that). The
-  // game starts meanwhile only where the worker does not take over within two seconds.
+  // from it, only while this is the game's only tab (sw.js decides that). The game starts
+  // meanwhile only where the worker does not take over within two seconds. The load that a
+  // take-up makes asks for no other, so that a worker that never takes over reloads the page
+  // once at most; every other start asks anew, for each new build and after another tab held
+  // one back.
   if (workers) {
     PaareOffline.ready = navigator.serviceWorker.getRegistration().then((registration) => {
-      const waiting = registration && registration.waiting;
-      if (!waiting || !navigator.serviceWorker.controller) return;
+      let reloaded;
       try {
-        if (sessionStorage.getItem(taken) === waiting.scriptURL) return;
-        sessionStorage.setItem(taken, waiting.scriptURL);
+        reloaded = sessionStorage.getItem(taken) !== null;
+        sessionStorage.removeItem(taken);
       } catch (error) {
         return;  // no session storage: no way to know whether this start took it up already
       }
+      const waiting = registration && registration.waiting;
+      if (reloaded || !waiting || !navigator.serviceWorker.controller) return;
       return new Promise((go) => {
         let started = false;
         const start = () => {
+          if (started) return;
           started = true;
+          try {
+            sessionStorage.removeItem(taken);
+          } catch (error) {
+          }
           go();
         };
         navigator.serviceWorker.addEventListener("controllerchange", () => {
@@ -37,6 +46,12 @@ var PaareOffline = {
           if (event.data === "paare-not-now") start();
         });
         navigator.serviceWorker.startMessages();
+        try {
+          sessionStorage.setItem(taken, "1");
+        } catch (error) {
+          start();
+          return;
+        }
         waiting.postMessage("paare-take-up");
         setTimeout(start, 2000);
       });
