@@ -62,10 +62,18 @@ Paare.host = {
     window.addEventListener("resize", () => this.push([4, 0, 0, 0, 0, 0]));
     document.addEventListener("visibilitychange", () =>
       this.push([document.hidden ? 5 : 6, 0, 0, 0, 0, 0]));
-    // The page is closed or left: the game is asked to end, as a closed window asks it.
+    // The page is closed or left: the game is asked to end, as a closed window asks it. What
+    // the game does then (a name being typed saved) must be done before this event is over: a
+    // page that the browser keeps for going back to (its back-forward cache) is frozen right
+    // after it, and a page that goes runs nothing more either.
     window.addEventListener("pagehide", () => {
-      Paare.storage.leaving = true;
+      Paare.storage.leave();
       this.push([3, 0, 0, 0, 0, 0]);
+    });
+    // Come back to such a kept page, the player finds the game as a new visit starts it: the
+    // old one ended when the page was left.
+    window.addEventListener("pageshow", (event) => {
+      if (event.persisted) location.reload();
     });
     return true;
   },
@@ -536,6 +544,9 @@ Paare.storage = {
   // stored again after such trouble).
   onTrouble: null,
   leaving: false,
+  // Settles when the page is left (leave()): no wait of the folder's outlasts that.
+  left: null,
+  leaveNow: null,
   opened: false,
   startLock: null,
   held: null,
@@ -1145,6 +1156,21 @@ Paare.storage = {
     if (release) written.then(release, release);
   },
 
+  // The page is going: from now on nothing waits (for the lock, for the database), and what
+  // the game changes is written at once (writeNow: without first reading what other tabs
+  // saved, which the folder heard of already on their channel).
+  leave() {
+    this.leaving = true;
+    if (this.leaveNow) this.leaveNow();
+  },
+
+  // What the promise gives, or what instead once the page is left before it settles.
+  unlessLeft(promise, instead) {
+    if (!this.left) this.left = new Promise((done) => { this.leaveNow = done; });
+    if (this.leaving) this.leaveNow();
+    return Promise.race([promise, this.left.then(() => instead)]);
+  },
+
   // Holds the folder for the game's save (at most waitMs for the lock) and takes up what the
   // other tabs saved. False when another tab kept the lock or the database all that time.
   async hold(waitMs) {
@@ -1154,11 +1180,18 @@ Paare.storage = {
       this.holds += 1;
       return true;
     }
-    const release = await this.lock(waitMs);
+    const asked = this.lock(waitMs);
+    const release = await this.unlessLeft(asked, "left");
+    if (release === "left") {
+      // Left while waiting: the save goes on without the lock, which is let go of at once
+      // should it still come.
+      asked.then((late) => late && late());
+      return true;
+    }
     if (!release) return false;
     this.held = release;
     this.holds = 1;
-    if (this.opened && !(await this.takeUp(this.saveReadWait, true))) {
+    if (this.opened && !(await this.unlessLeft(this.takeUp(this.saveReadWait, true), true))) {
       this.release();
       return false;
     }
