@@ -115,7 +115,10 @@ Paare.host = {
       this.fullScreenAsked = true;
       const page = document.documentElement;
       if (page.requestFullscreen && !document.fullscreenElement) {
-        page.requestFullscreen().then(() => this.keepEscape(), () => {});
+        page.requestFullscreen().then(() => {
+          this.keepEscape();
+          this.keepLandscape();
+        }, () => {});
       }
     }
     // A touch is a press of the left button where the finger is.
@@ -198,6 +201,17 @@ Paare.host = {
     try {
       if (navigator.keyboard && navigator.keyboard.lock) {
         navigator.keyboard.lock(["Escape"]).catch(() => {});
+      }
+    } catch (error) {
+    }
+  },
+
+  // In full screen a phone or tablet keeps the game in landscape, where the browser lets the page
+  // say so (the Screen Orientation API); elsewhere the page asks the player to turn it.
+  keepLandscape() {
+    try {
+      if (screen.orientation && screen.orientation.lock) {
+        screen.orientation.lock("landscape").catch(() => {});
       }
     } catch (error) {
     }
