@@ -71,8 +71,16 @@ var Page = {
   },
 
   async prepare() {
+    // The first screen's pictures are decoded as soon as they are here, both at once, while the
+    // rest of the start goes on; the game takes the pictures when it reads those very files.
+    this.firstComing.then((files) => {
+      for (const [name, bytes] of files) {
+        if (bytes) Paare.pictures.early(bytes, name.endsWith(".jpg") ? "image/jpeg" : "image/bmp");
+      }
+    });
     await Promise.all([Paare.storage.open(this.startWait), this.installFonts(),
                        PaareOffline.ready]);
+    await Paare.storage.runtime;
     for (const file of await this.firstComing) {
       if (file[1]) FS.writeFile(Paare.storage.standardFolder + "/" + file[0], file[1]);
     }
@@ -312,14 +320,19 @@ var Served = location.protocol !== "file:";
 if (Served) Page.fetchFirst();
 
 var Module = {
+  // The folder is made while the browser still compiles the game's WebAssembly (preInit comes
+  // as soon as paare.js has run, before its code is ready); the game starts when both are done.
+  preInit: [function () {
+    if (!Served) return;
+    Paare.storage.runtime = new Promise((running) => { Page.running = running; });
+    Page.start();
+    Page.preparing = Page.prepare().catch((error) => console.error(error));
+  }],
   preRun: [function () {
     if (!Served) return;
-    Page.start();
+    Page.running();
     addRunDependency("paare-folder");
-    Page.prepare().then(() => removeRunDependency("paare-folder"), (error) => {
-      console.error(error);
-      removeRunDependency("paare-folder");
-    });
+    Page.preparing.then(() => removeRunDependency("paare-folder"));
   }],
   print: (text) => console.log(text),
   printErr: (text) => console.warn(text),
