@@ -123,7 +123,10 @@ Paare.host = {
       this.fullScreenAsked = true;
       const page = document.documentElement;
       if (page.requestFullscreen && !document.fullscreenElement) {
-        page.requestFullscreen().then(() => this.keepEscape(), () => {});
+        page.requestFullscreen().then(() => {
+          this.keepEscape();
+          this.keepLandscape();
+        }, () => {});
       }
     }
     // A touch is a press of the left button where the finger is.
@@ -206,6 +209,17 @@ Paare.host = {
     try {
       if (navigator.keyboard && navigator.keyboard.lock) {
         navigator.keyboard.lock(["Escape"]).catch(() => {});
+      }
+    } catch (error) {
+    }
+  },
+
+  // In full screen a phone or tablet keeps the game in landscape, where the browser lets the page
+  // say so (the Screen Orientation API); elsewhere the page asks the player to turn it.
+  keepLandscape() {
+    try {
+      if (screen.orientation && screen.orientation.lock) {
+        screen.orientation.lock("landscape").catch(() => {});
       }
     } catch (error) {
     }
@@ -398,7 +412,13 @@ Paare.pictures = {
     return this.canvas.getContext("2d", {willReadFrequently: true});
   },
 
-  async decode(bytes, type) {
+  // Pictures the page decoded before the game asked (the first screen's): [bytes, promise].
+  earlier: [],
+
+  // The browser's decoding of a file: its size and RGBA pixels, its size alone where the game
+  // refuses it, or null where the browser cannot decode it.
+  // (A decoding of its own, beside another, draws on a canvas of its own.)
+  async pixels(bytes, type, own) {
     let bitmap;
     try {
       bitmap = await createImageBitmap(new Blob([bytes], {type}),
@@ -410,14 +430,46 @@ Paare.pictures = {
     const height = bitmap.height;
     if (width <= 0 || height <= 0 || width > 8192 || height > 8192) {
       bitmap.close();
-      return {width, height};
+      return {width, height, data: null};
     }
-    const context = this.surface(width, height);
-    context.clearRect(0, 0, width, height);
+    let context;
+    if (own) {
+      const canvas = document.createElement("canvas");
+      canvas.width = width;
+      canvas.height = height;
+      context = canvas.getContext("2d", {willReadFrequently: true});
+    } else {
+      context = this.surface(width, height);
+      context.clearRect(0, 0, width, height);
+    }
     context.drawImage(bitmap, 0, 0);
     bitmap.close();
-    this.decoded = context.getImageData(0, 0, width, height).data;
-    return {width, height};
+    return {width, height, data: context.getImageData(0, 0, width, height).data};
+  },
+
+  // Starts decoding a file the game is about to read.
+  early(bytes, type) {
+    this.earlier.push([bytes, type, this.pixels(bytes, type, true)]);
+  },
+
+  // The early decoding of exactly these bytes, taken (once), or null.
+  takeEarly(bytes, type) {
+    const same = (a, b) => {
+      if (a.length !== b.length) return false;
+      for (let i = 0; i < a.length; ++i) {
+        if (a[i] !== b[i]) return false;
+      }
+      return true;
+    };
+    const at = this.earlier.findIndex((entry) => entry[1] === type && same(entry[0], bytes));
+    return at < 0 ? null : this.earlier.splice(at, 1)[0][2];
+  },
+
+  async decode(bytes, type) {
+    const picture = await (this.takeEarly(bytes, type) || this.pixels(bytes, type, false));
+    if (!picture) return null;
+    this.decoded = picture.data;
+    return {width: picture.width, height: picture.height};
   },
 
   take(pixels) {
@@ -525,6 +577,10 @@ Paare.storage = {
   // The page's own files still on their way: name -> promise.
   coming: new Map(),
   lockName: "paare-liste",
+  // The folder lives in the game's memory, which is there once its code runs: the page starts
+  // opening the database and taking the lock while the browser still compiles the code, and sets
+  // this to what tells when the code runs (a promise); the folder is written only after that.
+  runtime: Promise.resolve(),
   databaseName: "/paare",
   databaseVersion: 21,
   storeName: "FILE_DATA",
@@ -838,6 +894,7 @@ Paare.storage = {
       };
     }, ms);
     if (!read) return false;
+    await this.runtime;
     const files = this.local().files;
     for (const entry of records) {
       const name = entry[0];
@@ -1107,8 +1164,6 @@ Paare.storage = {
   // from the database, all within about two seconds whatever other tabs do.
   async open(waitMs) {
     this.opened = true;
-    FS.mkdirTree(this.folder);
-    FS.mkdirTree(this.standardFolder);
     if (typeof BroadcastChannel !== "undefined" && !this.channel) {
       try {
         this.channel = new BroadcastChannel("paare-folder");
@@ -1118,6 +1173,9 @@ Paare.storage = {
       }
     }
     const database = await this.connect(this.openWait);
+    await this.runtime;
+    FS.mkdirTree(this.folder);
+    FS.mkdirTree(this.standardFolder);
     if (!database) {
       FS.chdir(this.folder);
       if (!this.keeps()) {
