@@ -49,7 +49,9 @@ TEST(JpegEncode, QualityChangesTheFile) {
     EXPECT_EQ(decoded->width, 48);
     EXPECT_EQ(decoded->height, 32);
   }
-  if (!UnderWine()) EXPECT_LT(rough.size(), fine.size());
+  if (!UnderWine()) {
+    EXPECT_LT(rough.size(), fine.size());
+  }
 }
 
 // Each thread starts COM for itself: pictures decode on a thread that never did.
