@@ -131,6 +131,10 @@ void TForm1::ReadFormResource() {
   Timer2->SetEnabled(false);
   Timer2->SetInterval(500);
   Timer2->OnTimer = [this](TObject* sender) { Timer2Timer(sender); };
+  SaveTimer = new TTimer(this);
+  SaveTimer->SetEnabled(false);
+  SaveTimer->SetInterval(3000);
+  SaveTimer->OnTimer = [this](TObject* sender) { SaveTimerTimer(sender); };
 
   OnPaint = [this](TObject* sender) { FormPaint(sender); };
   OnMouseDown = [this](TObject* sender, TMouseButton button, TShiftState shift, int x, int y) {
@@ -153,14 +157,17 @@ void TForm1::FatalError(const AnsiString& text) {
 
 void TForm1::FormClose(TObject*, TCloseAction&) {
   // However the window goes (Escape, ENDE, its close button, the session ending), a name being
-  // typed is kept in the list as it stands, as Escape keeps it.
+  // typed is kept in the list as it stands, as Escape keeps it; and a name that could not be
+  // saved yet has its last chance, while the window can still show why it failed.
   EndNameEntry();
+  SaveUnsavedName();
 }
 
 void TForm1::FormDestroy(TObject*) {
   // The program may also end without the window being closed (the display failed during name
   // entry): a name being typed is kept then too.
   EndNameEntry();
+  SaveUnsavedName();
   if (DirectDraw != nullptr) ReleaseDisplay();
   delete CardBackPicture;
   CardBackPicture = nullptr;

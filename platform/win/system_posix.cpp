@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/host/codepage.h"
 #include "platform/win/system.h"
 
 namespace win::system {
@@ -51,6 +52,13 @@ std::string NativePath(std::string_view path, std::string_view reported) {
     if (c == '\\') c = '/';
   }
   return native;
+}
+
+std::string ShownPath(std::string_view name) {
+  std::string folder;
+  if (!CurrentDirectory(&folder)) folder = ".";
+  if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return host::Utf8ToCp1252(folder + (folder == "/" ? "" : "/") + std::string(name));
 }
 
 }  // namespace win::system

@@ -25,4 +25,12 @@ std::size_t HeapBytesInUse() {
   return static_cast<std::size_t>(info.uordblks);
 }
 
+SaveBlocker::SaveBlocker(const std::string&) {}
+
+SaveBlocker::~SaveBlocker() = default;
+
+const char* SaveBlocker::Words() {
+  return "";
+}
+
 }  // namespace paare::test
