@@ -134,4 +134,16 @@ void TolerateLateWakeUps();
 // waits for what is left of that, if anything. False (nothing asked) on any other display.
 bool RequestMap(SDL_Window* window);
 
+// On an X server: what the key at the place scancode types in the keyboard layout in force now,
+// as an SDL key symbol, for the keys whose meaning a layout decides (letters, digits,
+// punctuation). SDL reads every key by the layout that was in force when it last read the
+// keyboard's mapping: with two layouts configured (us,de), a switch between them would leave the
+// keys labelled Y and Z read the other way round. kUnknownCharacter for a key that types a
+// character of another script (Cyrillic, Greek), which is then named by its place; 0 where it
+// cannot tell (another display, a key of no layout), and SDL's own symbol counts.
+constexpr std::int32_t kUnknownCharacter = 0x10FFFF;
+std::int32_t LayoutSymbol(SDL_Window* window, std::int32_t sdl_scancode);
+// Forgets which key of the X server stands at which place, after the keyboard's mapping changed.
+void ForgetKeyPlaces();
+
 }  // namespace host
