@@ -114,6 +114,8 @@ bool SdlHost::Start(std::string* error) {
   // Chinese engine, say) would take the letters typed into its composition, and they would never
   // reach the game.
   SDL_StopTextInput();
+  // The window system's own messages: an X server's word of a new screen mode (FollowScreen).
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   const char* driver = SDL_GetCurrentVideoDriver();
   const bool off_screen = driver != nullptr && (SDL_strcasecmp(driver, "offscreen") == 0 ||
                                                 SDL_strcasecmp(driver, "dummy") == 0);
@@ -225,6 +227,9 @@ std::optional<Event> SdlHost::Translate(const SDL_Event& sdl) {
     }
     case SDL_KEYMAPCHANGED:
       ForgetKeyPlaces();
+      break;
+    case SDL_SYSWMEVENT:
+      if (IsScreenChange(sdl.syswm.msg)) FollowScreen();
       break;
     case SDL_WINDOWEVENT:
       switch (sdl.window.event) {

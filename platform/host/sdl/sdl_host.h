@@ -63,6 +63,8 @@ class SdlHost : public Host {
   bool MakeWindow(std::string* error);
   // Switches between covering the screen and the ordinary window.
   void ToggleFullScreen();
+  // The screen changed (a new mode): a window that covers it covers it anew.
+  void FollowScreen();
   // Completes the showing of a window whose map was asked for: SDL learns that it is shown (and
   // waits for the map if the window manager has not done it yet) and raises it.
   void FinishShowing();
@@ -145,5 +147,19 @@ constexpr std::int32_t kUnknownCharacter = 0x10FFFF;
 std::int32_t LayoutSymbol(SDL_Window* window, std::int32_t sdl_scancode);
 // Forgets which key of the X server stands at which place, after the keyboard's mapping changed.
 void ForgetKeyPlaces();
+
+// On an X server: asks the server to tell (as SDL_SYSWMEVENTs) when the screen's configuration
+// changes: a new mode (xrandr), a monitor plugged in or out. SDL reads the screens only at its
+// start and learns of no such change.
+void HearScreenChanges(SDL_Window* window);
+// Whether one of SDL's window-system messages says that the screen's configuration changed.
+bool IsScreenChange(const void* sdl_syswm_msg);
+// On an X server: the monitor the window is on (the one that holds its middle, else the first),
+// as the server has it now. False on any other display, where SDL's own bounds count.
+bool CurrentMonitor(SDL_Window* window, int* x, int* y, int* w, int* h);
+// On an X server: moves and sizes the window there directly, also while SDL takes it for full
+// screen (when it keeps a new size to itself). Without a window manager that is all there is to
+// it; a window manager gets the request and decides.
+void PlaceWindow(SDL_Window* window, int x, int y, int w, int h);
 
 }  // namespace host

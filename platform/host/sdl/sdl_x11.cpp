@@ -1,6 +1,6 @@
 // What the SDL host needs of the X server directly: a word on an error SDL's own messages can
-// cause when the window goes, asking for the window's map without waiting for it, and what a key
-// types in the keyboard layout in force.
+// cause when the window goes, asking for the window's map without waiting for it, what a key
+// types in the keyboard layout in force, and the screen as it is now.
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
 
 #include <array>
 #include <cstring>
@@ -190,6 +191,108 @@ std::int32_t LayoutSymbol(SDL_Window* window, std::int32_t sdl_scancode) {
   if (XkbGetState(display, XkbUseCoreKbd, &state) != Success) return 0;
   // The key's first level (no Shift) in the layout in force: a letter key gives its letter.
   return SymbolOf(XkbKeycodeToKeysym(display, code, state.group, 0));
+}
+
+namespace {
+
+// The X server's display and the window's own X window, when the window is on an X server.
+bool X11Window(SDL_Window* window, Display** display, Window* x_window) {
+  if (window == nullptr) return false;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+    return false;
+  }
+  *display = info.info.x11.display;
+  *x_window = info.info.x11.window;
+  return true;
+}
+
+// The first event code of the RandR extension on the display, or -1 without it.
+int randr_events = -1;
+Display* randr_display = nullptr;
+
+}  // namespace
+
+void HearScreenChanges(SDL_Window* window) {
+  Display* display = nullptr;
+  Window x_window = 0;
+  if (!X11Window(window, &display, &x_window)) return;
+  int errors = 0;
+  if (!XRRQueryExtension(display, &randr_events, &errors)) {
+    randr_events = -1;
+    return;
+  }
+  randr_display = display;
+  // SDL hears of outputs itself on the same root window: its wish is kept beside ours.
+  XRRSelectInput(display, DefaultRootWindow(display),
+                 RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
+}
+
+bool IsScreenChange(const void* sdl_syswm_msg) {
+  const auto* msg = static_cast<const SDL_SysWMmsg*>(sdl_syswm_msg);
+  if (msg == nullptr || msg->subsystem != SDL_SYSWM_X11 || randr_events < 0) return false;
+  XEvent event = msg->msg.x11.event;
+  if (event.type == randr_events + RRScreenChangeNotify) {
+    // Xlib's own idea of the screen's size follows.
+    XRRUpdateConfiguration(&event);
+    return true;
+  }
+  return event.type == randr_events + RRNotify;
+}
+
+bool CurrentMonitor(SDL_Window* window, int* x, int* y, int* w, int* h) {
+  Display* display = nullptr;
+  Window x_window = 0;
+  if (!X11Window(window, &display, &x_window)) return false;
+  const Window root = DefaultRootWindow(display);
+  // The window's middle on the screen.
+  int middle_x = 0;
+  int middle_y = 0;
+  XWindowAttributes attributes{};
+  Window child = 0;
+  if (XGetWindowAttributes(display, x_window, &attributes) != 0) {
+    XTranslateCoordinates(display, x_window, root, attributes.width / 2, attributes.height / 2,
+                          &middle_x, &middle_y, &child);
+  }
+  int count = 0;
+  XRRMonitorInfo* monitors = randr_events >= 0 && randr_display == display
+                                 ? XRRGetMonitors(display, root, True, &count)
+                                 : nullptr;
+  if (monitors != nullptr && count > 0) {
+    int chosen = 0;
+    for (int i = 0; i < count; ++i) {
+      const XRRMonitorInfo& m = monitors[i];
+      if (middle_x >= m.x && middle_x < m.x + m.width && middle_y >= m.y &&
+          middle_y < m.y + m.height) {
+        chosen = i;
+        break;
+      }
+    }
+    *x = monitors[chosen].x;
+    *y = monitors[chosen].y;
+    *w = monitors[chosen].width;
+    *h = monitors[chosen].height;
+    XRRFreeMonitors(monitors);
+    return *w > 0 && *h > 0;
+  }
+  if (monitors != nullptr) XRRFreeMonitors(monitors);
+  // Without RandR: the whole screen.
+  XWindowAttributes screen{};
+  if (XGetWindowAttributes(display, root, &screen) == 0) return false;
+  *x = 0;
+  *y = 0;
+  *w = screen.width;
+  *h = screen.height;
+  return *w > 0 && *h > 0;
+}
+
+void PlaceWindow(SDL_Window* window, int x, int y, int w, int h) {
+  Display* display = nullptr;
+  Window x_window = 0;
+  if (!X11Window(window, &display, &x_window)) return;
+  XMoveResizeWindow(display, x_window, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h));
+  XFlush(display);
 }
 
 }  // namespace host
