@@ -3,6 +3,7 @@
 
 #include "app/direct.h"
 
+#include <new>
 #include <vector>
 
 #include "platform/vcl/jpeg.h"
@@ -65,6 +66,8 @@ TForm1::TForm1(TComponent* owner) : TForm(owner) {
   CardBackPicture = new TBitmap;
   try {
     CardBackPicture->LoadFromFile(CardBackPath);
+  } catch (const std::bad_alloc&) {
+    throw;  // out of memory: no fault of the file's, and the game cannot go on
   } catch (...) {
     FatalError("Datei: karte.bmp nicht gefunden.");
   }
@@ -77,6 +80,8 @@ TForm1::TForm1(TComponent* owner) : TForm(owner) {
     BackgroundPicture->SetHeight(jpeg->Height());
     BackgroundPicture->SetWidth(jpeg->Width());
     BackgroundPicture->Assign(jpeg);
+  } catch (const std::bad_alloc&) {
+    throw;  // out of memory: no fault of the file's, and the game cannot go on
   } catch (...) {
     FatalError("Datei: vorlage.jpg nicht gefunden.");
   }
@@ -97,6 +102,8 @@ TForm1::TForm1(TComponent* owner) : TForm(owner) {
     slot.Picture = new TBitmap;
     try {
       slot.Picture->LoadFromFile("karte.bmp");
+    } catch (const std::bad_alloc&) {
+      throw;  // out of memory: no fault of the file's, and the game cannot go on
     } catch (...) {
       Application->MessageBox("Datei: karte.bmp nicht gefunden.", "Fehler", MB_OK);
       ExitCode = 1;

@@ -99,6 +99,13 @@ void IgnoreFileSizeSignal() {
 #endif
 }
 
+// From the process's start: the list is written while the statics are made, and a line on
+// standard error that goes to a file meets the limit as well.
+struct FileSizeSignalIgnored {
+  FileSizeSignalIgnored() { IgnoreFileSizeSignal(); }
+};
+[[gnu::init_priority(101)]] const FileSizeSignalIgnored kFileSizeSignalIgnored;
+
 // Whether this process may write a file of size bytes: its limit of a file's size (ulimit -f)
 // allows it.
 bool WithinSizeLimit(std::size_t size) {

@@ -55,10 +55,11 @@ std::string NativePath(std::string_view path, std::string_view reported) {
 }
 
 std::string ShownPath(std::string_view name) {
-  std::string folder;
-  if (!CurrentDirectory(&folder)) folder = ".";
-  if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  return host::Utf8ToCp1252(folder + (folder == "/" ? "" : "/") + std::string(name));
+  std::string path;
+  if (!CurrentDirectory(&path)) path.assign(1, '.');
+  if (path.empty() || path.back() != '/') path.push_back('/');
+  path.append(name);
+  return host::Utf8ToCp1252(path);
 }
 
 }  // namespace win::system

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 namespace host {
 namespace {
@@ -105,6 +106,8 @@ bool SdlHost::Start(std::string* error) {
   // SDL ends (see sdl_x11.cpp).
   TolerateLateWakeUps();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    // For want of memory SDL finds no display either: that is no matter of the session's.
+    if (SDL_strcmp(SDL_GetError(), "Out of memory") == 0) throw std::bad_alloc();
     if (error != nullptr) *error = std::string(kNoDisplay) + " (" + SDL_GetError() + ")";
     return false;
   }

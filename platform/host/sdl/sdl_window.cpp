@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,7 @@ bool SdlHost::MakeWindow(std::string* error) {
                        (full_screen ? static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP) : 0u);
   hidden_window_ = SDL_CreateWindow("paare", place.x, place.y, place.w, place.h, flags);
   if (hidden_window_ == nullptr) {
+    if (SDL_strcmp(SDL_GetError(), "Out of memory") == 0) throw std::bad_alloc();
     if (error != nullptr) *error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
   }
