@@ -49,12 +49,14 @@ e2e_box_shown() {
 # e2e_poll SECONDS COMMAND [ARGS...]: runs the command again and again until it succeeds, for at
 # most SECONDS; returns 1 when it never did.
 e2e_poll() {
-  local deadline=$((SECONDS + $1)) box
+  # (A name of its own: the command may set a variable of the caller's, which a local of the same
+  # name here would take.)
+  local deadline=$((SECONDS + $1)) poll_box
   shift
   until "$@"; do
-    if box=$(e2e_box_shown); then
+    if poll_box=$(e2e_box_shown); then
       E2E_NO_BOX=
-      e2e_give_up "the game showed a message box instead: $box"
+      e2e_give_up "the game showed a message box instead: $poll_box"
     fi
     [[ $SECONDS -lt $deadline ]] || return 1
     sleep 0.1
