@@ -43,8 +43,8 @@ class UnsavedNameTest : public RoundTest {
     const std::string text = OnDisk();
     return text.substr(0, text.find("\r\n"));
   }
-  static std::string Line() {
-    return std::string("paare: liste.dat not saved: ") + SaveBlocker::Words() + "\n";
+  static std::string Line(SaveBlocker::Way way = SaveBlocker::kByFiles) {
+    return std::string("paare: liste.dat not saved: ") + SaveBlocker::Words(way) + "\n";
   }
 };
 
@@ -108,7 +108,7 @@ TEST_F(UnsavedNameTest, ANameThatCannotBeSavedAtAllIsToldBeforeTheGameEnds) {
   const std::string path = host::Cp1252ToUtf8(win::ShownPath("liste.dat"));
   testing::internal::CaptureStderr();
   {
-    SaveBlocker blocker("liste.dat");
+    SaveBlocker blocker("liste.dat", SaveBlocker::kBySize);
     if (!blocker.blocking()) {
       testing::internal::GetCapturedStderr();
       GTEST_SKIP() << "nothing here keeps a file from being saved";
@@ -118,7 +118,8 @@ TEST_F(UnsavedNameTest, ANameThatCannotBeSavedAtAllIsToldBeforeTheGameEnds) {
     EXPECT_TRUE(Application->Terminated());
   }
   const std::string said = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(said, Line() + Line());  // at Enter, and at the last chance
+  // At Enter, and at the last chance.
+  EXPECT_EQ(said, Line(SaveBlocker::kBySize) + Line(SaveBlocker::kBySize));
   ASSERT_EQ(machine.message_boxes.size(), 1u);
   EXPECT_EQ(machine.message_boxes[0].caption, "Fehler");
   const std::string& text = machine.message_boxes[0].text;

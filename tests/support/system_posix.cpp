@@ -27,28 +27,35 @@ std::size_t HeapBytesInUse() {
   return info.uordblks + info.hblkhd;
 }
 
-SaveBlocker::SaveBlocker(const std::string&) {
-  // The lowest free descriptor becomes the limit: no file can be opened until it is raised again.
+SaveBlocker::SaveBlocker(const std::string&, Way way) : way_(way) {
+  const int resource = way_ == kBySize ? RLIMIT_FSIZE : RLIMIT_NOFILE;
   struct rlimit limit {};
-  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
-  const int lowest = open("/dev/null", O_RDONLY | O_CLOEXEC);
-  if (lowest < 0) return;
-  close(lowest);
+  if (getrlimit(resource, &limit) != 0) return;
   kept_ = static_cast<std::intptr_t>(limit.rlim_cur);
-  limit.rlim_cur = static_cast<rlim_t>(lowest);
-  blocking_ = setrlimit(RLIMIT_NOFILE, &limit) == 0;
+  if (way_ == kBySize) {
+    // Room for the lines on standard error that a test captures in a file, not for the list.
+    limit.rlim_cur = 150;
+  } else {
+    // The lowest free descriptor becomes the limit: no file can be opened until it is raised.
+    const int lowest = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (lowest < 0) return;
+    close(lowest);
+    limit.rlim_cur = static_cast<rlim_t>(lowest);
+  }
+  blocking_ = setrlimit(resource, &limit) == 0;
 }
 
 SaveBlocker::~SaveBlocker() {
   if (!blocking_) return;
+  const int resource = way_ == kBySize ? RLIMIT_FSIZE : RLIMIT_NOFILE;
   struct rlimit limit {};
-  getrlimit(RLIMIT_NOFILE, &limit);
+  getrlimit(resource, &limit);
   limit.rlim_cur = static_cast<rlim_t>(kept_);
-  setrlimit(RLIMIT_NOFILE, &limit);
+  setrlimit(resource, &limit);
 }
 
-const char* SaveBlocker::Words() {
-  return "too many open files";
+const char* SaveBlocker::Words(Way way) {
+  return way == kBySize ? "cannot write it: File too large" : "too many open files";
 }
 
 }  // namespace paare::test

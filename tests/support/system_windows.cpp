@@ -29,7 +29,9 @@ std::size_t HeapBytesInUse() {
   return bytes;
 }
 
-SaveBlocker::SaveBlocker(const std::string& name) {
+SaveBlocker::SaveBlocker(const std::string& name, Way way) : way_(way) {
+  // Held open, the file cannot be saved whichever way the test asks for.
+  (void)way_;
   const HANDLE file = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return;
@@ -41,7 +43,7 @@ SaveBlocker::~SaveBlocker() {
   if (blocking_) CloseHandle(reinterpret_cast<HANDLE>(kept_));
 }
 
-const char* SaveBlocker::Words() {
+const char* SaveBlocker::Words(Way) {
   return "locked by another program";
 }
 
