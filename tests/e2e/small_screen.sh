@@ -34,6 +34,17 @@ on_the_screen() {
   ((w * 3 == h * 4))
 }
 
+# The frame's pixel (X, Y) on the screen, in the window as on_the_screen found it last.
+scale_x() { echo $((x + ($1 * w + 400) / 800)); }
+scale_y() { echo $((y + ($1 * h + 300) / 600)); }
+# start_button_is RRGGBB: the window is whole on the screen, and its start button shows that
+# colour.
+start_button_is() {
+  on_the_screen || return 1
+  import -window root "$E2E_WORK/now.png" 2>/dev/null || return 1
+  [[ $(e2e_pixel "$E2E_WORK/now.png" "$(scale_x 336)" "$(scale_y 523)") == "$1" ]]
+}
+
 e2e_start_x 640x480
 e2e_start_openbox
 
@@ -51,12 +62,11 @@ for start in window full-screen; do
     e2e_wait_until "$E2E_LIMIT" "leaving full screen" not_full_screen
   fi
   e2e_wait_until "$E2E_LIMIT" "an ordinary window ($start) whole on the screen" on_the_screen
-  # The frame scaled into the window: START at its place (inside the button, away from its edges).
-  scale_x() { echo $((x + ($1 * w + 400) / 800)); }
-  scale_y() { echo $((y + ($1 * h + 300) / 600)); }
-  e2e_wait_pixel "$(scale_x 336)" "$(scale_y 523)" 000080
+  # The frame scaled into the window: START at its place (inside the button, away from its
+  # edges), where the window is now (the window manager may still move it once it is shown).
+  e2e_wait_until "$E2E_LIMIT" "the navy START in the window ($start)" start_button_is 000080
   e2e_click "$(scale_x 400)" "$(scale_y 523)"     # START
-  e2e_wait_pixel "$(scale_x 336)" "$(scale_y 523)" 808080
+  e2e_wait_until "$E2E_LIMIT" "the grey START of a round ($start)" start_button_is 808080
   e2e_click "$(scale_x 400)" "$(scale_y 556)"     # ENDE
   e2e_wait_exit
   [[ $E2E_STATUS -eq 0 ]] || e2e_fail "exit status $E2E_STATUS after ENDE ($start)"
