@@ -2,9 +2,14 @@
 #
 # Paths: __FILE__ (in the standard library's and our assertions) names source files relative to
 # the source tree, not by the folder the tree was checked out in. Debug information keeps its
-# full paths for debuggers; a distribution's build maps them itself (Debian's dpkg-buildflags
-# pass -ffile-prefix-map).
+# full paths for debuggers; a distribution's build maps them too (Debian's dpkg-buildflags pass
+# -ffile-prefix-map), or asks for it with PAARE_MAP_SOURCE_PATHS: dpkg leaves its mapping out for
+# a folder whose path holds a space, which CMake passes on whole.
+option(PAARE_MAP_SOURCE_PATHS "Name the source folder as . in the debug information too" OFF)
 add_compile_options(-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=)
+if(PAARE_MAP_SOURCE_PATHS)
+  add_compile_options("-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.")
+endif()
 
 # Windows programs: MinGW's linker writes the time of linking into the program's header unless
 # told not to; the header then says 0, as the programs of many other reproducible builds do.
