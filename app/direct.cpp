@@ -3,6 +3,7 @@
 
 #include "app/direct.h"
 
+#include <new>
 #include <vector>
 
 #include "platform/vcl/jpeg.h"
@@ -65,6 +66,8 @@ TForm1::TForm1(TComponent* owner) : TForm(owner) {
   CardBackPicture = new TBitmap;
   try {
     CardBackPicture->LoadFromFile(CardBackPath);
+  } catch (const std::bad_alloc&) {
+    throw;  // out of memory: no fault of the file's, and the game cannot go on
   } catch (...) {
     FatalError("Datei: karte.bmp nicht gefunden.");
   }
@@ -77,6 +80,8 @@ TForm1::TForm1(TComponent* owner) : TForm(owner) {
     BackgroundPicture->SetHeight(jpeg->Height());
     BackgroundPicture->SetWidth(jpeg->Width());
     BackgroundPicture->Assign(jpeg);
+  } catch (const std::bad_alloc&) {
+    throw;  // out of memory: no fault of the file's, and the game cannot go on
   } catch (...) {
     FatalError("Datei: vorlage.jpg nicht gefunden.");
   }
@@ -97,6 +102,8 @@ TForm1::TForm1(TComponent* owner) : TForm(owner) {
     slot.Picture = new TBitmap;
     try {
       slot.Picture->LoadFromFile("karte.bmp");
+    } catch (const std::bad_alloc&) {
+      throw;  // out of memory: no fault of the file's, and the game cannot go on
     } catch (...) {
       Application->MessageBox("Datei: karte.bmp nicht gefunden.", "Fehler", MB_OK);
       ExitCode = 1;
@@ -131,6 +138,10 @@ void TForm1::ReadFormResource() {
   Timer2->SetEnabled(false);
   Timer2->SetInterval(500);
   Timer2->OnTimer = [this](TObject* sender) { Timer2Timer(sender); };
+  SaveTimer = new TTimer(this);
+  SaveTimer->SetEnabled(false);
+  SaveTimer->SetInterval(3000);
+  SaveTimer->OnTimer = [this](TObject* sender) { SaveTimerTimer(sender); };
 
   OnPaint = [this](TObject* sender) { FormPaint(sender); };
   OnMouseDown = [this](TObject* sender, TMouseButton button, TShiftState shift, int x, int y) {
@@ -153,14 +164,17 @@ void TForm1::FatalError(const AnsiString& text) {
 
 void TForm1::FormClose(TObject*, TCloseAction&) {
   // However the window goes (Escape, ENDE, its close button, the session ending), a name being
-  // typed is kept in the list as it stands, as Escape keeps it.
+  // typed is kept in the list as it stands, as Escape keeps it; and a name that could not be
+  // saved yet has its last chance, while the window can still show why it failed.
   EndNameEntry();
+  SaveUnsavedName();
 }
 
 void TForm1::FormDestroy(TObject*) {
   // The program may also end without the window being closed (the display failed during name
   // entry): a name being typed is kept then too.
   EndNameEntry();
+  SaveUnsavedName();
   if (DirectDraw != nullptr) ReleaseDisplay();
   delete CardBackPicture;
   CardBackPicture = nullptr;

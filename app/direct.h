@@ -30,6 +30,9 @@ class TForm1 : public TForm {
   // --- the form's components and the game state, in this order ---
   TTimer* Timer1;  // the one-second game clock
   TTimer* Timer2;  // blinks the cursor of the name entry
+  // Tries again to save a new name that the end of its name entry could not save (another
+  // program held the list), until it is saved.
+  TTimer* SaveTimer;
   IDirectDraw* DirectDraw = nullptr;
   IDirectDrawSurface* PrimarySurface = nullptr;
   IDirectDrawSurface* BackSurface = nullptr;
@@ -72,6 +75,7 @@ class TForm1 : public TForm {
   void FormKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
   void Timer1Timer(TObject* Sender);
   void Timer2Timer(TObject* Sender);
+  void SaveTimerTimer(TObject* Sender);
   void FormClose(TObject* Sender, TCloseAction& Action);
   void FormDestroy(TObject* Sender);
 
@@ -96,6 +100,11 @@ class TForm1 : public TForm {
   // --- name entry ---
   void BlinkCursor();
   void EndNameEntry();
+  // As the game ends: the last chance of a new name that is not saved yet. When it still cannot
+  // be saved, the player is told in a box that names the file, and the game ends with a failure
+  // status. Once only.
+  void SaveUnsavedName();
+  Flag LastChanceTaken = 0;
 
  private:
   // What the form's resource sets up: the window's look, the timers' settings and the wiring of

@@ -47,6 +47,7 @@ function(paare_web_program target)
     -sGLOBAL_BASE=65536
     -sENVIRONMENT=web
     -sFILESYSTEM=1
-    "SHELL:--pre-js ${PAARE_WEB_HOST_JS}")
+    # Quoted: the checkout's folder may have a space in its path.
+    "SHELL:--pre-js \"${PAARE_WEB_HOST_JS}\"")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${PAARE_WEB_HOST_JS})
 endfunction()

@@ -2,6 +2,8 @@
 
 #include "app/direct.h"
 
+#include <new>
+
 namespace {
 
 // The nine tiles a found pair dissolves in, one per step: an 80 x 100 card cut at the columns
@@ -25,6 +27,8 @@ void TForm1::TurnCardAt(int x, int y) {
       slot.Picture = new TBitmap;
       try {
         slot.Picture->LoadFromFile(slot.FileName);
+      } catch (const std::bad_alloc&) {
+        throw;  // out of memory: no fault of the file's, and the game cannot go on
       } catch (...) {
         FatalError("Datei nicht gefunden.");
       }
@@ -75,6 +79,8 @@ void TForm1::RefreshCardPictures() {
       // The card back, read afresh from its file for every slot.
       try {
         slot.Picture->LoadFromFile("karte.bmp");
+      } catch (const std::bad_alloc&) {
+        throw;  // out of memory: no fault of the file's, and the game cannot go on
       } catch (...) {
         FatalError("Datei: karte.bmp nicht gefunden.");
       }
@@ -95,6 +101,8 @@ void TForm1::PlayPairEffect(int first, int second) {
   try {
     first_face->LoadFromFile(one.FileName);
     second_face->LoadFromFile(other.FileName);
+  } catch (const std::bad_alloc&) {
+    throw;  // out of memory: no fault of the file's, and the game cannot go on
   } catch (...) {
     FatalError("Datei f\xfcr Grafikeffekt kann nicht geladen werden.");
   }

@@ -127,7 +127,7 @@ struct Reading {
 // (A damaged file therefore never fills the list with entries that no round could beat.) Nothing
 // is taken from a file that cannot be read at all. A list that is another user's symbolic link is
 // not read: in a folder that others may write to, it could lead to any file of the player's.
-Reading ReadList(char (&names)[10][10], int (&times)[10]) {
+Reading ReadList(char (&names)[10][10], int (&times)[10], store::Trouble* trouble = nullptr) {
   Reading reading;
   // Only a regular file is read; a pipe or a device of that name is never waited on.
   store::Reader file(kFileName, store::Links::kTrusted);
@@ -139,6 +139,7 @@ Reading ReadList(char (&names)[10][10], int (&times)[10]) {
       return reading;
     case store::Reader::Outcome::kUnreadable:
       reading.found = Found::kUnreadable;
+      if (trouble != nullptr) *trouble = file.trouble();
       return reading;
     case store::Reader::Outcome::kUntrustedLink:
       reading.found = Found::kUntrustedLink;
@@ -157,6 +158,7 @@ Reading ReadList(char (&names)[10][10], int (&times)[10]) {
     times[i] = seconds;
   }
   reading.found = reader.error() ? Found::kUnreadable : Found::kList;
+  if (reader.error() && trouble != nullptr) *trouble = store::Trouble::kOther;
   reading.empty = reader.empty();
   return reading;
 }
@@ -169,12 +171,50 @@ bool SameEntries(const char (&names)[10][10], const int (&times)[10],
   return true;
 }
 
-// A save that failed is not shown to the player, but it is said on standard error.
+// A save that failed says so in one line on standard error.
 void ReportUnsaved(const std::string& why) {
   std::fprintf(stderr, "paare: %s not saved: %s\n", kFileName, why.c_str());
 }
 
 constexpr const char* kUntrustedLink = "it is another user's symbolic link, which is not followed";
+
+// What kept the list from being read or written, in the words of the line on standard error.
+// Another program's hold and a lack of open files pass; they are named as what they are.
+std::string WhyUnsaved(store::Trouble trouble, const std::string& otherwise) {
+  switch (trouble) {
+    case store::Trouble::kInUse:
+      return "locked by another program";
+    case store::Trouble::kTooManyFiles:
+      return "too many open files";
+    default:
+      return otherwise;
+  }
+}
+
+// The same for the player, in the game's language (Windows-1252).
+AnsiString ReasonForPlayer(store::Trouble trouble) {
+  switch (trouble) {
+    case store::Trouble::kInUse:
+      return "Ein anderes Programm h\xE4lt die Datei gesperrt.";
+    case store::Trouble::kTooManyFiles:
+      return "Es sind zu viele Dateien ge\xF6"
+             "ffnet.";
+    case store::Trouble::kNoRoom:
+      return "Auf dem Datentr\xE4ger ist kein Platz mehr frei.";
+    case store::Trouble::kTooLarge:
+      return "Die Datei w\xE4re gr\xF6\xDF"
+             "er, als das Spiel Dateien schreiben darf.";
+    case store::Trouble::kDenied:
+      return "Das Spiel darf die Datei nicht schreiben.";
+    default:
+      return "Die Datei kann nicht geschrieben werden.";
+  }
+}
+
+// How long a save that tries again (a timer's, while an entry is unsaved) waits for another
+// program's hold on the list: a moment, so that the game never stalls on it; a hold that lasts
+// longer is tried again at the next attempt.
+constexpr int kRetryLockWaitMs = 20;
 
 }  // namespace
 
@@ -202,30 +242,56 @@ void THighscoreList::ReadFile() {
 }
 
 void THighscoreList::Save() {
-  SetFileAttributesA(kFileName, FILE_ATTRIBUTE_NORMAL);
   // Another game may save the list too: one at a time, and each one starts from what the file
   // holds now. The save at start waits for the lock only briefly, and not at all when reading
   // found it held; a save at the end of name entry waits longer.
-  const int wait_ms = !starting_ ? kSaveLockWaitMs : start_lock_busy_ ? 0 : kStartLockWaitMs;
+  Write(!starting_ ? kSaveLockWaitMs : start_lock_busy_ ? 0 : kStartLockWaitMs, false);
+}
+
+bool THighscoreList::SaveUnsaved(bool last_chance) {
+  if (!unsaved_) return true;
+  Write(last_chance ? kSaveLockWaitMs : kRetryLockWaitMs, !last_chance);
+  return !unsaved_;
+}
+
+AnsiString THighscoreList::UnsavedMessage() const {
+  return AnsiString("Der Name konnte nicht in die Bestenliste eingetragen werden.\n\nDatei: ") +
+         win::ShownPath(kFileName).c_str() + "\n" + unsaved_reason_;
+}
+
+void THighscoreList::Write(int wait_ms, bool retry) {
+  // What kept this save from writing: said on standard error (a retry says nothing new), and
+  // kept for the player's message while an entry of a round is not in the file.
+  const auto fail = [&](const std::string& why, store::Trouble trouble) {
+    if (!retry) ReportUnsaved(why);
+    unsaved_reason_ = ReasonForPlayer(trouble);
+  };
+  SetFileAttributesA(kFileName, FILE_ATTRIBUTE_NORMAL);
   store::Lock lock(kFileName, wait_ms);
-  if (starting_ && lock.busy()) {
+  if ((starting_ || retry) && lock.busy()) {
     // Without the lock this start could not tell whether another game is saving the list right
-    // now. The list is written back at the next save; until then the file stays as it was.
-    ReportUnsaved("another program holds its lock");
+    // now. The list is written back at the next save; until then the file stays as it was. (A
+    // retry tries again later.)
+    fail("locked by another program", store::Trouble::kInUse);
     SetFileAttributesA(kFileName, FILE_ATTRIBUTE_HIDDEN);
     return;
   }
   char names[10][10];
   int times[10];
   DefaultEntries(names, times);
-  const Reading reading = ReadList(names, times);
+  store::Trouble unreadable = store::Trouble::kNone;
+  const Reading reading = ReadList(names, times, &unreadable);
   if (reading.found == Found::kUnreadable) {
-    // A list that cannot be read is never replaced: its entries would be lost.
-    ReportUnsaved("it exists but cannot be read");
+    // A list that cannot be read is never replaced: its entries would be lost. (Another
+    // program that holds it, or a lack of open files, passes: then it is tried again.)
+    fail(WhyUnsaved(unreadable, "it exists but cannot be read"), unreadable);
+    if (unreadable != store::Trouble::kInUse && unreadable != store::Trouble::kTooManyFiles) {
+      unsaved_reason_ = "Die Datei kann nicht gelesen werden; sie wird darum nicht ersetzt.";
+    }
     return;
   }
   if (reading.found == Found::kUntrustedLink) {
-    ReportUnsaved(kUntrustedLink);
+    fail(kUntrustedLink, store::Trouble::kDenied);
     return;
   }
   if (!SameEntries(names, times, FileNames, FileTimes)) TakeOverFile(names, times);
@@ -252,8 +318,10 @@ void THighscoreList::Save() {
   // The list is replaced whole, so that a full disk or a crash half-way never leaves a damaged
   // list behind.
   std::string why;
-  if (!store::Replace(kFileName, bytes, &why, damaged ? &keep : nullptr)) {
-    ReportUnsaved(damaged ? "it " + damage + ", and " + why : why);
+  store::Trouble trouble = store::Trouble::kNone;
+  if (!store::Replace(kFileName, bytes, &why, damaged ? &keep : nullptr, &trouble)) {
+    why = WhyUnsaved(trouble, why);
+    fail(damaged ? "it " + damage + ", and " + why : why, trouble);
     return;
   }
   if (damaged) {
@@ -262,5 +330,6 @@ void THighscoreList::Save() {
   }
   std::memcpy(FileNames, Names, sizeof Names);
   std::memcpy(FileTimes, Times, sizeof Times);
+  unsaved_ = false;
   SetFileAttributesA(kFileName, FILE_ATTRIBUTE_HIDDEN);
 }

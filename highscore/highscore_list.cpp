@@ -90,6 +90,8 @@ int THighscoreList::Insert(int time) {
   }
   Times[NewRank - 1] = time;
   Names[NewRank - 1][0] = '\0';
+  // Not in the file until a save writes it.
+  unsaved_ = true;
   return NewRank;
 }
 

@@ -30,9 +30,21 @@ class THighscoreList {
   // that is another user's symbolic link, is never replaced. A file that did not read cleanly is
   // kept beside it first ("liste.dat.beschaedigt-" and the time), or, when it cannot be, not
   // replaced. Nothing is shown to the player; a save that fails says so in one line on standard
-  // error and leaves the file as it was. The save at start (from Sort, within Load) does not
+  // error (what kept it: "locked by another program", "too many open files", the system's own
+  // words) and leaves the file as it was. The save at start (from Sort, within Load) does not
   // write when another program held the file's lock for longer than a moment.
   void Save();
+  // True while an entry that a round added (Insert) is not in the file: the save at the end of
+  // its name entry could not write it. It stays in the list and is saved at the next save.
+  bool Unsaved() const { return unsaved_; }
+  // Saves the list once more while an entry is unsaved. A retry waits only a moment for another
+  // program's hold on the file, writes nothing while the hold lasts and says nothing on standard
+  // error; the last chance (as the game ends) waits as a save at the end of name entry does and
+  // says why it failed. True once no entry is unsaved.
+  bool SaveUnsaved(bool last_chance);
+  // For the player, in the game's language: that the new name could not be saved, the file's
+  // full path and what kept it.
+  AnsiString UnsavedMessage() const;
   // Paints the title and the ten rows over the frame being composed.
   void DrawTable(TCanvas* canvas);
 
@@ -48,6 +60,9 @@ class THighscoreList {
   // them, by the rule of every new time, the entries this game added since it last read or
   // wrote the file.
   void TakeOverFile(const char (&names)[10][10], const int (&times)[10]);
+  // Save's work: waits at most wait_ms for the file's lock; a retry writes nothing while another
+  // program holds it, and says nothing on standard error.
+  void Write(int wait_ms, bool retry);
 
   // The entries as the file held them when this game last read or wrote it.
   char FileNames[10][10];
@@ -56,4 +71,8 @@ class THighscoreList {
   bool starting_ = false;
   // True when another program held the file's lock while the list was read at start.
   bool start_lock_busy_ = false;
+  // An entry that Insert placed is not in the file yet; and what kept the last save from writing
+  // it, for the player.
+  bool unsaved_ = false;
+  AnsiString unsaved_reason_;
 };

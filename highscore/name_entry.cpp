@@ -1,4 +1,5 @@
-// Typing a name for a new entry of the list, the blinking cursor, and Escape.
+// Typing a name for a new entry of the list, the blinking cursor, Escape, and a new name that
+// could not be saved at once.
 
 #include "app/direct.h"
 
@@ -66,4 +67,20 @@ void TForm1::EndNameEntry() {
   EnteringName = 0;
   Highscores.Save();
   Timer2->SetEnabled(false);
+  // A name that could not be saved (another program held the list) stays in the list, and is
+  // saved at the next chance.
+  if (Highscores.Unsaved()) SaveTimer->SetEnabled(true);
+}
+
+void TForm1::SaveTimerTimer(TObject*) {
+  if (Highscores.SaveUnsaved(false)) SaveTimer->SetEnabled(false);
+}
+
+void TForm1::SaveUnsavedName() {
+  if (LastChanceTaken == 1) return;
+  LastChanceTaken = 1;
+  SaveTimer->SetEnabled(false);
+  if (Highscores.SaveUnsaved(true)) return;
+  Application->MessageBox(Highscores.UnsavedMessage().c_str(), "Fehler", MB_OK);
+  ExitCode = 1;
 }

@@ -5,7 +5,8 @@
 #   game with, and in the SDL host's own tests (tests/*/sdl_*_linux_test.cpp);
 # - the Windows API's headers only in platform/host/windows/, in the Windows halves of the store and
 #   of the layer's file services, and in the tests of the Windows build alone (*_windows_test.cpp,
-#   tests/windows_host/); and never in a file that includes platform/win/winapi.h, which stands
+#   tests/windows_host/, the Windows half of the tests' own system services, the Windows game's
+#   test tools in tests/windows/); and never in a file that includes platform/win/winapi.h, which stands
 #   in for them with the same names;
 # - Emscripten's headers only in platform/host/web/, in the browser's half of the store, in the
 #   tests of the browser's build alone (*_web_test.cpp, tests/web_host/, its tests' entry point)
@@ -44,6 +45,8 @@ foreach(source IN LISTS sources)
      AND NOT source STREQUAL "platform/store/store_windows.cpp"
      AND NOT source STREQUAL "platform/win/system_windows.cpp"
      AND NOT source MATCHES "^tests/.*_windows_test\\.cpp$"
+     AND NOT source STREQUAL "tests/support/system_windows.cpp"
+     AND NOT source MATCHES "^tests/windows/[a-z_]*\\.cpp$"
      AND NOT source MATCHES "^tests/windows_host/")
     file(STRINGS ${ROOT}/${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]([Ww]indows|(${windows_headers}))\\.[hH][>\"]")
     if(lines)

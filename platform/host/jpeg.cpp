@@ -6,7 +6,8 @@
 // a picture patched that way is still a damaged file.
 //
 // setjmp/longjmp skip C++ destructors, so every object with one lives in the frame that calls
-// Guarded, and the steps run under it touch only plain data and libjpeg.
+// Guarded, and the steps run under it touch only plain data and libjpeg. A lack of memory leaves
+// as std::bad_alloc, once back in that frame.
 
 #include "platform/host/image.h"
 #include "platform/host/jpeg_scans.h"
@@ -18,6 +19,7 @@
 #include <cstdint>
 #include <cstdio>  // jpeglib.h uses FILE and size_t without declaring them
 #include <cstdlib>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
@@ -68,6 +70,9 @@ bool Guarded(ErrorTrap& trap, const Step& step) {
 }
 
 std::string TrapMessage(const ErrorTrap& trap, const char* fallback) {
+  // A picture that could not be decoded for want of memory is no damaged file: the lack of memory
+  // goes on as what it is.
+  if (trap.manager.msg_code == JERR_OUT_OF_MEMORY) throw std::bad_alloc();
   return trap.message[0] != '\0' ? std::string(trap.message) : std::string(fallback);
 }
 

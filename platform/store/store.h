@@ -31,6 +31,19 @@ enum class Links {
   kTrusted,
 };
 
+// What kept the store from reading or writing a file, as far as it matters to the player: whether
+// it may pass (another program holds the file; the process has too many files open) or needs the
+// player (a full disk, a limit, no right to write).
+enum class Trouble {
+  kNone,
+  kInUse,         // another program holds it: locked, or (on Windows) open to no one else
+  kTooManyFiles,  // the process, or the whole system, has as many files open as it may
+  kNoRoom,        // the disk, or the user's quota on it, is full
+  kTooLarge,      // larger than this process may write (its limit of a file's size)
+  kDenied,        // no right to write it, or a file or folder that is read-only
+  kOther,
+};
+
 // A file opened for reading. Only a regular file is opened; a pipe, a device or a folder of that
 // name is never opened in a way that could wait, and counts as unreadable.
 class Reader {
@@ -49,6 +62,8 @@ class Reader {
 
   Outcome outcome() const { return outcome_; }
   bool opened() const { return outcome_ == Outcome::kOpened; }
+  // Why a file that exists could not be opened (kUnreadable); kNone otherwise.
+  Trouble trouble() const { return trouble_; }
 
   // Reads up to size bytes into buffer. Returns how many were read, 0 at the end of the file, or
   // -1 when the read failed (and when the file was not open).
@@ -57,6 +72,7 @@ class Reader {
  private:
   std::intptr_t handle_ = -1;
   Outcome outcome_ = Outcome::kMissing;
+  Trouble trouble_ = Trouble::kNone;
 };
 
 // How long a Lock waits for another holder before it gives up, where its caller names no time.
@@ -66,7 +82,9 @@ constexpr int kLockWaitMs = 5000;
 // instances of the game never read and save it at the same time. It locks the file the name
 // leads to through trusted symbolic links, and follows a replacement of the file made while it
 // waited. A missing or unreadable file is not locked, and after wait_ms the lock is given up
-// rather than waited on for ever: held() and busy() tell, and the caller goes on either way.
+// rather than waited on for ever: held() and busy() tell, and the caller goes on either way. On
+// Windows a file that another program keeps open to no one else is waited for in the same way,
+// and is busy when it stays so.
 class Lock {
  public:
   explicit Lock(const std::string& name, int wait_ms = kLockWaitMs);
@@ -103,17 +121,23 @@ struct KeepOld {
 //   that says what it is (the file's name, ".tmp-" and eight letters and digits), created
 //   exclusively (never through a link), are made durable and then renamed over the file, so that
 //   it holds either the old or the new contents whatever happens meanwhile; the new file takes
-//   over the old one's permission bits and, where the system permits, its owner and group;
+//   over the old one's owner, group, permission bits and (on Linux) access control list;
 // - when the folder refuses the new file or the rename fails, the file is written in place; so is
-//   a file of several names (hard links), which a rename would part;
+//   a file of several names (hard links), which a rename would part, and one whose owner, group
+//   or access control list the new file could not take over (the file of another user that this
+//   one may write): a new file would take the other user's rights to it away;
+// - on Linux a write beyond the process's limit of a file's size fails as on a full disk (the
+//   store ignores the signal that would end the process), and a file is never written in place
+//   beyond that limit;
 // - a file that exists but is no regular file, or that this process may not write, is left
 //   alone;
 // - with keep, the old contents are kept first (see KeepOld); when they cannot be, nothing is
 //   written.
-// Returns true when the file holds bytes; otherwise false with a short reason in *why (when
-// given), and the file as it was (unless writing in place failed half-way).
+// Returns true when the file holds bytes; otherwise false with a short reason in *why and what
+// kind of trouble it was in *trouble (each when given), and the file as it was (unless writing in
+// place failed half-way).
 bool Replace(const std::string& name, std::string_view bytes, std::string* why = nullptr,
-             KeepOld* keep = nullptr);
+             KeepOld* keep = nullptr, Trouble* trouble = nullptr);
 
 // Removes what saves of the file that never finished (the program was killed, the machine went
 // down) left beside it: files of exactly the name Replace gives its new files, that are regular

@@ -6,11 +6,15 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #if !defined(__EMSCRIPTEN__)
+#include <acl/libacl.h>
+#include <sys/acl.h>
 #include <sys/xattr.h>
 #endif
 
@@ -36,9 +40,78 @@ std::string Reason(const char* what, int error) {
   return std::string(what) + ": " + std::strerror(error);
 }
 
-bool Fail(std::string* why, std::string reason) {
-  if (why != nullptr) *why = std::move(reason);
+// The kind of trouble a system error stands for.
+Trouble TroubleOf(int error) {
+  switch (error) {
+    case EWOULDBLOCK:
+    case ETXTBSY:
+      return Trouble::kInUse;
+    case EMFILE:
+    case ENFILE:
+      return Trouble::kTooManyFiles;
+    case ENOSPC:
+    case EDQUOT:
+      return Trouble::kNoRoom;
+    case EFBIG:
+      return Trouble::kTooLarge;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return Trouble::kDenied;
+    default:
+      return Trouble::kOther;
+  }
+}
+
+// Why a replacement failed: the words for standard error and the kind of trouble.
+struct Report {
+  std::string why;
+  Trouble trouble = Trouble::kNone;
+};
+
+bool Fail(Report* report, std::string reason, Trouble trouble = Trouble::kOther) {
+  report->why = std::move(reason);
+  report->trouble = trouble;
   return false;
+}
+
+// A failure of the system call that set error: what was being done, and the system's words.
+bool Fail(Report* report, const char* what, int error) {
+  return Fail(report, Reason(what, error), TroubleOf(error));
+}
+
+// A write beyond the process's limit of a file's size (ulimit -f) raises SIGXFSZ, which ends the
+// process unless it is caught or ignored. Ignored, the write fails with EFBIG, as one on a full
+// disk fails with ENOSPC: the save fails, and the old file stays. A handler someone else set is
+// left alone.
+void IgnoreFileSizeSignal() {
+#if defined(SIGXFSZ)
+  static const bool ignored = [] {
+    struct sigaction current {};
+    if (sigaction(SIGXFSZ, nullptr, &current) != 0) return false;
+    if ((current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_DFL) return false;
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    return sigaction(SIGXFSZ, &ignore, nullptr) == 0;
+  }();
+  (void)ignored;
+#endif
+}
+
+// From the process's start: the list is written while the statics are made, and a line on
+// standard error that goes to a file meets the limit as well.
+struct FileSizeSignalIgnored {
+  FileSizeSignalIgnored() { IgnoreFileSizeSignal(); }
+};
+[[gnu::init_priority(101)]] const FileSizeSignalIgnored kFileSizeSignalIgnored;
+
+// Whether this process may write a file of size bytes: its limit of a file's size (ulimit -f)
+// allows it.
+bool WithinSizeLimit(std::size_t size) {
+  struct rlimit limit {};
+  if (getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return true;
+  return static_cast<rlim_t>(size) <= limit.rlim_cur;
 }
 
 constexpr const char* kUntrustedReason =
@@ -263,6 +336,41 @@ void TakeOwnerAndMode(int fd, const struct stat& old, mode_t mode) {
   fchmod(fd, mode);
 }
 
+// Gives the new file fd everything that decides who may use the file place names (old is its
+// status): its owner and group, its permission bits and its access control list, which may let
+// further users and groups in (the permission bits' group part is then the list's mask, not the
+// group's own rights). False when the new file could not take over all of it: a user may give a
+// file of their own to no other user, nor to a group they are not in.
+bool TakeOver(int fd, const Place& place, const struct stat& old) {
+  if (fchown(fd, old.st_uid, old.st_gid) != 0) {
+    [[maybe_unused]] const int ignored = fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+  }
+#if defined(__EMSCRIPTEN__)
+  // One user, no access control lists: the permission bits are all there is.
+  (void)place;
+  return fchmod(fd, old.st_mode & 0777) == 0;
+#else
+  struct stat now {};
+  if (fstat(fd, &now) != 0 || now.st_uid != old.st_uid || now.st_gid != old.st_gid) return false;
+  // The access control list is read through the file itself, opened for reading, or else for
+  // writing (this process may write it, or it would not be replaced).
+  int source = openat(place.folder.fd(), place.leaf.c_str(),
+                      O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (source < 0) {
+    source = openat(place.folder.fd(), place.leaf.c_str(),
+                    O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  }
+  if (source < 0) return false;
+  struct stat opened {};
+  // The list, or the permission bits alone where the file system keeps no lists (then the file
+  // has none either); libacl fails only when the file has a list the new file cannot take.
+  const bool taken = fstat(source, &opened) == 0 && SameFile(opened, old) &&
+                     perm_copy_fd(nullptr, source, nullptr, fd, nullptr) == 0;
+  close(source);
+  return taken;
+#endif
+}
+
 // Makes what was written to the open file durable. In the browser the emulation's fsync would
 // write the whole folder to IndexedDB and wait for it; the store does that itself once a save is
 // complete (web::Changed).
@@ -313,30 +421,32 @@ int RenameOver(const Folder& folder, const std::string& from, const std::string&
 // Overwrites the file's contents where they are: for a folder that takes no new file, or a file
 // that cannot be renamed over. The new contents are written over the old ones before the file is
 // cut to their length, so that a full disk finds the room the old contents took.
-bool WriteInPlace(const Place& place, std::string_view bytes, std::string* why) {
+bool WriteInPlace(const Place& place, std::string_view bytes, Report* report) {
+  // What the limit of a file's size would cut short is not begun: the old contents stay whole.
+  if (!WithinSizeLimit(bytes.size())) return Fail(report, "cannot write it", EFBIG);
   const int fd =
       openat(place.folder.fd(), place.leaf.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return Fail(why, Reason("cannot open it for writing", errno));
+  if (fd < 0) return Fail(report, "cannot open it for writing", errno);
   struct stat info {};
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     close(fd);
-    return Fail(why, "not a regular file");
+    return Fail(report, "not a regular file");
   }
   const bool written = WriteAll(fd, bytes, 0) &&
                        ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && Sync(fd) == 0;
   const int error = errno;
   const bool closed = close(fd) == 0;
-  if (!written) return Fail(why, Reason("cannot write it", error));
-  if (!closed) return Fail(why, Reason("cannot write it", errno));
+  if (!written) return Fail(report, "cannot write it", error);
+  if (!closed) return Fail(report, "cannot write it", errno);
   return true;
 }
 
 // Copies all of the file's contents (old describes it) into a new file beside it named as keep
 // says, made durable.
-bool KeepCopy(const Place& place, const struct stat& old, KeepOld* keep, std::string* why) {
+bool KeepCopy(const Place& place, const struct stat& old, KeepOld* keep, Report* report) {
   const int source =
       openat(place.folder.fd(), place.leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (source < 0) return Fail(why, Reason("cannot keep a copy of it", errno));
+  if (source < 0) return Fail(report, "cannot keep a copy of it", errno);
   std::string name;
   int copy = -1;
   for (int attempt = 1; attempt <= 100 && copy < 0; ++attempt) {
@@ -348,7 +458,7 @@ bool KeepCopy(const Place& place, const struct stat& old, KeepOld* keep, std::st
   if (copy < 0) {
     const int error = errno;
     close(source);
-    return Fail(why, Reason("cannot keep a copy of it", error));
+    return Fail(report, "cannot keep a copy of it", error);
   }
   // The player's to read, like the file itself.
   TakeOwnerAndMode(copy, old, (old.st_mode & 0777) | S_IRUSR | S_IWUSR);
@@ -375,7 +485,7 @@ bool KeepCopy(const Place& place, const struct stat& old, KeepOld* keep, std::st
   close(source);
   if (!copied) {
     unlinkat(place.folder.fd(), name.c_str(), 0);
-    return Fail(why, Reason("cannot keep a copy of it", error));
+    return Fail(report, "cannot keep a copy of it", error);
   }
   SyncFolder(place.folder);
   keep->kept = FolderPrefix(place.path) + name;
@@ -435,12 +545,14 @@ Reader::Reader(const std::string& name, Links links) {
     outcome_ = untrusted         ? Outcome::kUntrustedLink
                : errno == ENOENT ? Outcome::kMissing
                                  : Outcome::kUnreadable;
+    if (outcome_ == Outcome::kUnreadable) trouble_ = TroubleOf(errno);
     return;
   }
   struct stat info {};
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     close(fd);
     outcome_ = Outcome::kUnreadable;
+    trouble_ = Trouble::kOther;
     return;
   }
   handle_ = fd;
@@ -518,11 +630,14 @@ Lock::~Lock() {
 }
 
 namespace {
-bool ReplaceFile(const std::string& name, std::string_view bytes, std::string* why, KeepOld* keep);
+bool ReplaceFile(const std::string& name, std::string_view bytes, Report* report, KeepOld* keep);
 }  // namespace
 
-bool Replace(const std::string& name, std::string_view bytes, std::string* why, KeepOld* keep) {
-  const bool replaced = ReplaceFile(name, bytes, why, keep);
+bool Replace(const std::string& name, std::string_view bytes, std::string* why, KeepOld* keep,
+             Trouble* trouble) {
+  IgnoreFileSizeSignal();
+  Report report;
+  const bool replaced = ReplaceFile(name, bytes, &report, keep);
 #if defined(__EMSCRIPTEN__)
   // Whatever it wrote (the new contents, a copy of the old ones) goes to the browser's storage,
   // unless another tab stored the file meanwhile: then the folder holds the other's.
@@ -531,33 +646,35 @@ bool Replace(const std::string& name, std::string_view bytes, std::string* why, 
     return false;
   }
 #endif
+  if (why != nullptr) *why = replaced ? std::string() : report.why;
+  if (trouble != nullptr) *trouble = replaced ? Trouble::kNone : report.trouble;
   return replaced;
 }
 
 namespace {
 
-bool ReplaceFile(const std::string& name, std::string_view bytes, std::string* why, KeepOld* keep) {
+bool ReplaceFile(const std::string& name, std::string_view bytes, Report* report, KeepOld* keep) {
   Place place;
   switch (Resolve(name, Links::kTrusted, &place)) {
     case Resolved::kFound:
       break;
     case Resolved::kUntrusted:
-      return Fail(why, kUntrustedReason);
+      return Fail(report, kUntrustedReason, Trouble::kDenied);
     case Resolved::kLoop:
-      return Fail(why, "its symbolic links lead nowhere");
+      return Fail(report, "its symbolic links lead nowhere");
     case Resolved::kNoFolder:
-      return Fail(why, Reason("cannot create it", place.error));
+      return Fail(report, "cannot create it", place.error);
   }
   struct stat old {};
   const bool exists =
       fstatat(place.folder.fd(), place.leaf.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
   if (exists) {
-    if (!S_ISREG(old.st_mode)) return Fail(why, "not a regular file");
+    if (!S_ISREG(old.st_mode)) return Fail(report, "not a regular file");
     // What this process could not overwrite is not replaced behind its owner's back either.
-    if (!MayWrite(place)) return Fail(why, Reason("cannot write it", errno));
-    if (keep != nullptr && !KeepCopy(place, old, keep, why)) return false;
+    if (!MayWrite(place)) return Fail(report, "cannot write it", errno);
+    if (keep != nullptr && !KeepCopy(place, old, keep, report)) return false;
     // A file of several names (hard links) keeps them all only when it is written in place.
-    if (old.st_nlink > 1) return WriteInPlace(place, bytes, why);
+    if (old.st_nlink > 1) return WriteInPlace(place, bytes, report);
   }
 
   // The new file is created exclusively: never through a link, never a file that exists.
@@ -571,30 +688,34 @@ bool ReplaceFile(const std::string& name, std::string_view bytes, std::string* w
   }
   if (fd < 0) {
     const int error = errno;
-    if (!exists) return Fail(why, Reason("cannot create it", error));
-    return WriteInPlace(place, bytes, why);
+    if (!exists) return Fail(report, "cannot create it", error);
+    return WriteInPlace(place, bytes, report);
   }
   // Locked until it has its final name, so that a game starting meanwhile never takes it for the
   // leftover of a save that did not finish.
   TryLock(fd);
-  if (exists) {
-    TakeOwnerAndMode(fd, old, old.st_mode & 0777);
-  } else {
-    fchmod(fd, NewFileMode());
+  if (exists && !TakeOver(fd, place, old)) {
+    // Another user's file, or a group or list of rights that this user cannot give a file of
+    // their own: a new file would take the others' rights away. The file is written where it
+    // is, as its owner set it up (the caller holds the file's lock while it saves).
+    unlinkat(place.folder.fd(), temporary.c_str(), 0);
+    close(fd);
+    return WriteInPlace(place, bytes, report);
   }
+  if (!exists) fchmod(fd, NewFileMode());
   const bool written = WriteAll(fd, bytes, 0) && Sync(fd) == 0;
   if (!written) {
     const int error = errno;
     unlinkat(place.folder.fd(), temporary.c_str(), 0);
     close(fd);
-    return Fail(why, Reason("cannot write it", error));
+    return Fail(report, "cannot write it", error);
   }
   if (RenameOver(place.folder, temporary, place.leaf, exists) != 0) {
     const int error = errno;
     unlinkat(place.folder.fd(), temporary.c_str(), 0);
     close(fd);
-    if (!exists) return Fail(why, Reason("cannot create it", error));
-    return WriteInPlace(place, bytes, why);
+    if (!exists) return Fail(report, "cannot create it", error);
+    return WriteInPlace(place, bytes, report);
   }
   close(fd);
   SyncFolder(place.folder);

@@ -81,9 +81,49 @@ std::string Reason(const char* what, DWORD error) {
   return std::string(what) + ": " + ErrorText(error);
 }
 
-bool Fail(std::string* why, std::string reason) {
-  if (why != nullptr) *why = std::move(reason);
+// The kind of trouble a system error stands for.
+Trouble TroubleOf(DWORD error) {
+  switch (error) {
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_USER_MAPPED_FILE:
+      return Trouble::kInUse;
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return Trouble::kTooManyFiles;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return Trouble::kNoRoom;
+    case ERROR_FILE_TOO_LARGE:
+      return Trouble::kTooLarge;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+      return Trouble::kDenied;
+    default:
+      return Trouble::kOther;
+  }
+}
+
+// Why a replacement failed: the words for standard error and the kind of trouble.
+struct Report {
+  std::string why;
+  Trouble trouble = Trouble::kNone;
+};
+
+bool Fail(Report* report, std::string reason, Trouble trouble = Trouble::kOther) {
+  report->why = std::move(reason);
+  report->trouble = trouble;
   return false;
+}
+
+// A failure of the system call that left error: what was being done, and the system's words.
+bool Fail(Report* report, const char* what, DWORD error) {
+  return Fail(report, Reason(what, error), TroubleOf(error));
+}
+
+// Whether another program keeps the file open to no one else (or has locked its contents): that
+// passes once it lets go, as a lock does.
+bool HeldElsewhere(DWORD error) {
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
 }
 
 bool IsMissing(DWORD error) {
@@ -200,13 +240,13 @@ std::string Shown(const std::wstring& path) {
 // that cannot be renamed over, or a file of several names. The new contents are written over
 // the old ones before the file is cut to their length, so that a full disk finds the room the
 // old contents took.
-bool WriteInPlace(const std::wstring& target, std::string_view bytes, std::string* why) {
+bool WriteInPlace(const std::wstring& target, std::string_view bytes, Report* report) {
   const HANDLE file = OpenExisting(target, GENERIC_WRITE);
   if (file == INVALID_HANDLE_VALUE)
-    return Fail(why, Reason("cannot open it for writing", GetLastError()));
+    return Fail(report, "cannot open it for writing", GetLastError());
   if (!IsRegularFile(file)) {
     CloseHandle(file);
-    return Fail(why, "not a regular file");
+    return Fail(report, "not a regular file");
   }
   LARGE_INTEGER end{};
   end.QuadPart = static_cast<LONGLONG>(bytes.size());
@@ -214,16 +254,16 @@ bool WriteInPlace(const std::wstring& target, std::string_view bytes, std::strin
                        SetEndOfFile(file) && FlushFileBuffers(file);
   const DWORD error = GetLastError();
   CloseHandle(file);
-  if (!written) return Fail(why, Reason("cannot write it", error));
+  if (!written) return Fail(report, "cannot write it", error);
   return true;
 }
 
 // Copies all of the file's contents into a new file beside it named as keep says, made durable.
 // The copy has ordinary attributes: it is there for the player to find.
-bool KeepCopy(const std::wstring& target, KeepOld* keep, std::string* why) {
+bool KeepCopy(const std::wstring& target, KeepOld* keep, Report* report) {
   const HANDLE source = OpenExisting(target, GENERIC_READ);
   if (source == INVALID_HANDLE_VALUE)
-    return Fail(why, Reason("cannot keep a copy of it", GetLastError()));
+    return Fail(report, "cannot keep a copy of it", GetLastError());
   const std::wstring folder = FolderPrefix(target);
   const std::string leaf = Utf8(LeafOf(target));
   std::wstring name;
@@ -237,7 +277,7 @@ bool KeepCopy(const std::wstring& target, KeepOld* keep, std::string* why) {
   }
   if (copy == INVALID_HANDLE_VALUE) {
     CloseHandle(source);
-    return Fail(why, Reason("cannot keep a copy of it", error));
+    return Fail(report, "cannot keep a copy of it", error);
   }
   bool copied = true;
   auto chunk = std::make_unique<char[]>(65536);
@@ -259,7 +299,7 @@ bool KeepCopy(const std::wstring& target, KeepOld* keep, std::string* why) {
   CloseHandle(source);
   if (!copied) {
     DeleteFileW(name.c_str());
-    return Fail(why, Reason("cannot keep a copy of it", error));
+    return Fail(report, "cannot keep a copy of it", error);
   }
   keep->kept = Shown(name);
   return true;
@@ -315,12 +355,15 @@ bool OwnFile(HANDLE file, const Owners& owners) {
 Reader::Reader(const std::string& name, Links) {
   const HANDLE file = OpenExisting(Wide(name), GENERIC_READ);
   if (file == INVALID_HANDLE_VALUE) {
-    outcome_ = IsMissing(GetLastError()) ? Outcome::kMissing : Outcome::kUnreadable;
+    const DWORD error = GetLastError();
+    outcome_ = IsMissing(error) ? Outcome::kMissing : Outcome::kUnreadable;
+    if (outcome_ == Outcome::kUnreadable) trouble_ = TroubleOf(error);
     return;
   }
   if (!IsRegularFile(file)) {
     CloseHandle(file);
     outcome_ = Outcome::kUnreadable;
+    trouble_ = Trouble::kOther;
     return;
   }
   handle_ = FromHandle(file);
@@ -344,7 +387,17 @@ Lock::Lock(const std::string& name, int wait_ms) {
   const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(wait_ms > 0 ? wait_ms : 0);
   // A few rounds at most: each one means another instance replaced the file meanwhile.
   for (int round = 0; round < 16; ++round) {
-    const HANDLE file = OpenExisting(wide, GENERIC_READ);
+    HANDLE file = OpenExisting(wide, GENERIC_READ);
+    // Another program (a backup, a synchronisation, a virus scanner) may keep the file open to
+    // no one else for a while: that is waited for as a lock is.
+    while (file == INVALID_HANDLE_VALUE && HeldElsewhere(GetLastError())) {
+      if (GetTickCount64() >= deadline) {
+        busy_ = true;
+        return;
+      }
+      ::Sleep(10);
+      file = OpenExisting(wide, GENERIC_READ);
+    }
     if (file == INVALID_HANDLE_VALUE) return;
     BY_HANDLE_FILE_INFORMATION locked{};
     if (!IsRegularFile(file) || !Identity(file, &locked)) {
@@ -390,9 +443,11 @@ Lock::~Lock() {
   if (handle_ != -1) CloseHandle(AsHandle(handle_));  // closing releases the lock
 }
 
-bool Replace(const std::string& name, std::string_view bytes, std::string* why, KeepOld* keep) {
+namespace {
+
+bool ReplaceFile(const std::string& name, std::string_view bytes, Report* report, KeepOld* keep) {
   const std::wstring wide = Wide(name);
-  if (wide.empty()) return Fail(why, Reason("cannot create it", ERROR_INVALID_NAME));
+  if (wide.empty()) return Fail(report, "cannot create it", ERROR_INVALID_NAME);
   std::wstring target = wide;
   bool exists = false;
   DWORD kept = 0;
@@ -403,24 +458,24 @@ bool Replace(const std::string& name, std::string_view bytes, std::string* why, 
     const bool regular = IsRegularFile(existing, &old);
     if (regular) target = FinalTarget(existing, wide);
     CloseHandle(existing);
-    if (!regular) return Fail(why, "not a regular file");
+    if (!regular) return Fail(report, "not a regular file");
     kept = old.attributes & kKeptAttributes;
   } else if (!IsMissing(GetLastError())) {
-    return Fail(why, Reason("cannot open it", GetLastError()));
+    return Fail(report, "cannot open it", GetLastError());
   }
   if (exists) {
     // What this process could not overwrite (a read-only file, a file it has no right to) is
     // not replaced behind its owner's back either. The read-only mark is asked for on its own:
     // an administrator's process (or one under Wine as root) might open the file for writing.
     if ((old.attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-      return Fail(why, Reason("cannot write it", ERROR_ACCESS_DENIED));
+      return Fail(report, "cannot write it", ERROR_ACCESS_DENIED);
     }
     const HANDLE probe = OpenExisting(target, GENERIC_WRITE);
-    if (probe == INVALID_HANDLE_VALUE) return Fail(why, Reason("cannot write it", GetLastError()));
+    if (probe == INVALID_HANDLE_VALUE) return Fail(report, "cannot write it", GetLastError());
     CloseHandle(probe);
-    if (keep != nullptr && !KeepCopy(target, keep, why)) return false;
+    if (keep != nullptr && !KeepCopy(target, keep, report)) return false;
     // A file of several names (hard links) keeps them all only when it is written in place.
-    if (old.links > 1) return WriteInPlace(target, bytes, why);
+    if (old.links > 1) return WriteInPlace(target, bytes, report);
   }
 
   // The new file is created exclusively: never through a link, never a file that exists. While it
@@ -439,24 +494,35 @@ bool Replace(const std::string& name, std::string_view bytes, std::string* why, 
     create_error = file == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
   }
   if (file == INVALID_HANDLE_VALUE) {
-    if (!exists) return Fail(why, Reason("cannot create it", create_error));
-    return WriteInPlace(target, bytes, why);
+    if (!exists) return Fail(report, "cannot create it", create_error);
+    return WriteInPlace(target, bytes, report);
   }
   const bool written = WriteAll(file, bytes) && FlushFileBuffers(file);
   const DWORD write_error = GetLastError();
   CloseHandle(file);
   if (!written) {
     DeleteFileW(temporary.c_str());
-    return Fail(why, Reason("cannot write it", write_error));
+    return Fail(report, "cannot write it", write_error);
   }
   if (!MoveFileExW(temporary.c_str(), target.c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     const DWORD error = GetLastError();
     DeleteFileW(temporary.c_str());
-    if (!exists) return Fail(why, Reason("cannot create it", error));
-    return WriteInPlace(target, bytes, why);
+    if (!exists) return Fail(report, "cannot create it", error);
+    return WriteInPlace(target, bytes, report);
   }
   return true;
+}
+
+}  // namespace
+
+bool Replace(const std::string& name, std::string_view bytes, std::string* why, KeepOld* keep,
+             Trouble* trouble) {
+  Report report;
+  const bool replaced = ReplaceFile(name, bytes, &report, keep);
+  if (why != nullptr) *why = replaced ? std::string() : report.why;
+  if (trouble != nullptr) *trouble = replaced ? Trouble::kNone : report.trouble;
+  return replaced;
 }
 
 std::vector<std::string> RemoveLeftovers(const std::string& name) {

@@ -23,4 +23,8 @@ bool CurrentDirectory(std::string* path);
 // it leads to the folder itself whatever its name is, was, or how long it is.
 std::string NativePath(std::string_view path, std::string_view reported);
 
+// The full path of the file name (a bare name) of the current folder, in Windows-1252 for the
+// player's eyes: on Linux the folder's name read as UTF-8, on Windows as the system spells it.
+std::string ShownPath(std::string_view name);
+
 }  // namespace win::system

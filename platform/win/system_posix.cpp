@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/host/codepage.h"
 #include "platform/win/system.h"
 
 namespace win::system {
@@ -51,6 +52,14 @@ std::string NativePath(std::string_view path, std::string_view reported) {
     if (c == '\\') c = '/';
   }
   return native;
+}
+
+std::string ShownPath(std::string_view name) {
+  std::string path;
+  if (!CurrentDirectory(&path)) path.assign(1, '.');
+  if (path.empty() || path.back() != '/') path.push_back('/');
+  path.append(name);
+  return host::Utf8ToCp1252(path);
 }
 
 }  // namespace win::system

@@ -59,4 +59,12 @@ std::string NativePath(std::string_view path, std::string_view reported) {
   return utf8;
 }
 
+std::string ShownPath(std::string_view name) {
+  // The folder as the ANSI code page spells it, which is the game's text.
+  std::string folder;
+  if (!CurrentDirectory(&folder)) folder = ".";
+  if (!folder.empty() && folder.back() != '\\') folder += '\\';
+  return folder + std::string(name);
+}
+
 }  // namespace win::system

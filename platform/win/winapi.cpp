@@ -107,6 +107,10 @@ std::string NativePath(LPCSTR path) {
   return system::NativePath(path != nullptr ? path : "", reported_directory);
 }
 
+std::string ShownPath(LPCSTR name) {
+  return system::ShownPath(name != nullptr ? name : "");
+}
+
 HDC CreateDeviceContext(host::Image* target) {
   return new HDC__{target};
 }

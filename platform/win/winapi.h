@@ -143,6 +143,11 @@ void ForgetReports();
 // On Windows the name is UTF-8 (the store uses the system's wide-character calls).
 std::string NativePath(LPCSTR path);
 
+// The full path of a file of the current folder (a bare name), as the player knows it, in the
+// game's text (Windows-1252), for a message: "C:\Spiele\paare\liste.dat",
+// "/home/anna/.local/share/paare/liste.dat". A character that the code page lacks shows as "?".
+std::string ShownPath(LPCSTR name);
+
 // The table of resources linked into the program. The game has none; tests add theirs. A
 // resource added with lockable false is found and loaded but cannot be locked.
 void AddModuleResource(const std::string& name, LPCSTR type, std::vector<std::uint8_t> data,

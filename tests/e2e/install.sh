@@ -96,13 +96,13 @@ broken_home="$E2E_WORK/broken"
 mkdir -p "$broken_home/.local/share"
 ln -s "$E2E_WORK/unplugged/paare" "$broken_home/.local/share/paare"
 e2e_start_app "$E2E_WORK" env -u XDG_DATA_HOME HOME="$broken_home" "$prefix/bin/paare"
-e2e_wait_until "$E2E_LIMIT" "the launcher's message box" e2e_window "paare cannot start"
+e2e_wait_until "$E2E_LIMIT" "the launcher's message box" e2e_window "paare kann nicht starten"
 grep -qF "paare: The game folder $broken_home/.local/share/paare is a link to $E2E_WORK/unplugged/paare, which does not exist." \
   "$E2E_WORK/app.err" || e2e_fail "standard error does not say why: $(cat "$E2E_WORK/app.err")"
 kill -0 "$E2E_APP" 2>/dev/null || e2e_fail "the launcher did not wait for the box to be closed"
 # It fits on the screen, and closes with Enter once it has the focus (a window manager would give
 # it; here the closed game left the focus nowhere).
-box=$(xwininfo -root -tree | grep -F '"paare cannot start"' | head -n 1)
+box=$(xwininfo -root -tree | grep -F '"paare kann nicht starten"' | head -n 1)
 [[ $box =~ \ ([0-9]+)x[0-9]+\+ ]] && (( BASH_REMATCH[1] <= 800 )) || e2e_fail "the box does not fit: $box"
 xdotool windowfocus --sync "$(awk '{ print $1 }' <<< "$box")" key Return
 e2e_wait_exit

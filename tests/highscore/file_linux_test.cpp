@@ -311,8 +311,9 @@ TEST_F(FileTest, ADamagedListIsNotReplacedWhenNoCopyCanBeKept) {
   EXPECT_EQ(Names(), std::vector<std::string>{"liste.dat"});
 }
 
-// A game killed while it saved (here by the size limit's signal, in the save at start) leaves its
-// new file beside the list: the next start removes it, says so, and reads the list the file kept.
+// A game killed while it saved (here at the size limit, by a handler of its signal that kills the
+// process, in the save at start) leaves its new file beside the list: the next start removes it,
+// says so, and reads the list the file kept.
 TEST_F(FileTest, TheLeftoverOfAGameKilledWhileSavingGoesAtTheNextStart) {
   const std::string file = FileOf(Complete({{"ALT", 30}}));
   dir.Write("liste.dat", file);
@@ -321,6 +322,9 @@ TEST_F(FileTest, TheLeftoverOfAGameKilledWhileSavingGoesAtTheNextStart) {
   if (child == 0) {
     const rlimit no_core{0, 0};
     setrlimit(RLIMIT_CORE, &no_core);
+    // Killed where the write meets the size limit (the store leaves a handler of that signal
+    // alone).
+    signal(SIGXFSZ, [](int) { raise(SIGKILL); });
     const rlimit small{10, 10};
     setrlimit(RLIMIT_FSIZE, &small);
     THighscoreList list;  // the save at start is killed half-way

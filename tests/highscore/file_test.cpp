@@ -442,7 +442,7 @@ TEST_F(FileTest, AListLockedByAnotherProgramIsReadButNotWrittenAtStart) {
   testing::internal::CaptureStderr();
   THighscoreList list;
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "paare: liste.dat not saved: another program holds its lock\n");
+            "paare: liste.dat not saved: locked by another program\n");
   EXPECT_EQ(Entries(list), ThenDefaults({{"LANGSAM", 90}}));
   EXPECT_EQ(OnDisk(), file);
   other.reset();

@@ -38,7 +38,7 @@ TEST_F(FileTest, AListAnotherTabHeldAtStartIsReadButNotWrittenBack) {
   THighscoreList list;
   const std::string said = testing::internal::GetCapturedStderr();
   another_tab_held_the_start(0);
-  EXPECT_EQ(said, "paare: liste.dat not saved: another program holds its lock\n");
+  EXPECT_EQ(said, "paare: liste.dat not saved: locked by another program\n");
   EXPECT_EQ(Entries(list), ThenDefaults({{"LANGSAM", 90}}));
   EXPECT_EQ(OnDisk(), file);
   list.Insert(60);

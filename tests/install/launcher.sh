@@ -31,16 +31,18 @@ fail() {
   failures=$((failures + 1))
 }
 
-# The installed tree: the launcher, a stand-in game and message box, four default files.
+# The installed tree: the launcher, a stand-in game and message box, and a stand-in for each
+# default file the launcher knows the game needs.
 prefix=$W/prefix
 mkdir -p "$prefix/$bindir" "$prefix/$gamedir" "$prefix/$datadir" "$W/stubs" "$W/broken"
 cp "$launcher_source" "$prefix/$bindir/paare"
 defaults=$(readlink -f "$prefix/$datadir")
-printf 'card back of the installation\n' > "$defaults/karte.bmp"
-printf 'face 0 of the installation\n' > "$defaults/0.bmp"
-printf 'face 1 of the installation\n' > "$defaults/1.bmp"
+read -r -a default_names <<<"$(sed -n 's/^needed="\(.*\)"$/\1/p' "$launcher_source")"
+[[ ${#default_names[@]} -ge 19 ]] || { echo "FAIL: the launcher names ${#default_names[@]} default files" >&2; exit 1; }
+for name in "${default_names[@]}"; do
+  printf '%s of the installation\n' "$name" > "$defaults/$name"
+done
 head -c 3000 /dev/urandom > "$defaults/vorlage.jpg"
-default_names=(0.bmp 1.bmp karte.bmp vorlage.jpg)
 cat > "$prefix/$gamedir/paare" <<EOF
 #!/bin/sh
 { echo "\$PWD"; echo "\$*"; } > "$W/game.log"
@@ -93,12 +95,15 @@ game_started_in() {  # DIR ARGS: the game was started in DIR with these argument
   [[ "$(sed -n 1p "$W/game.log")" == "$1" ]] || fail "$case: the game ran in $(sed -n 1p "$W/game.log"), not $1"
   [[ "$(sed -n 2p "$W/game.log")" == "$2" ]] || fail "$case: the game got '$(sed -n 2p "$W/game.log")', not '$2'"
 }
-failed_with() {  # TEXT: the launcher failed, saying TEXT on stderr and in the message box
+# TEXT GERMAN: the launcher failed, saying TEXT on standard error and GERMAN in the message box,
+# in the game's language
+failed_with() {
   [[ $status -eq 1 ]] || fail "$case: exit status $status, expected 1"
   [[ ! -e $W/game.log ]] || fail "$case: the game was started all the same"
   [[ $err == *"$1"* ]] || fail "$case: stderr '$err' does not say '$1'"
-  [[ -e $W/message.log && "$(sed -n 1p "$W/message.log")" == "paare cannot start" &&
-     "$(sed -n 2p "$W/message.log")" == *"$1"* ]] || fail "$case: no message box saying '$1'"
+  [[ -e $W/message.log && "$(sed -n 1p "$W/message.log")" == "paare kann nicht starten" &&
+     "$(sed -n 2p "$W/message.log")" == *"$2"* ]] ||
+    fail "$case: no message box saying '$2': $(cat "$W/message.log" 2>/dev/null)"
   [[ "$(sed -n 3p "$W/message.log")" == "" ]] || fail "$case: a line of the message box is too long"
 }
 linked() {  # FILE NAME: FILE is a link to the installed default NAME
@@ -124,7 +129,7 @@ while read -r home xdg passwd expected; do
   [[ $passwd != - ]] && echo "${passwd//@/$C}" > "$W/passwd-home"
   launch "${environment[@]}" -- --window
   if [[ $expected == fail ]]; then
-    failed_with "There is no home folder"
+    failed_with "There is no home folder" "Es gibt keinen Heimordner"
   else
     [[ $status -eq 0 ]] || fail "$case: exit status $status ($err)"
     game_started_in "${expected//@/$C}" --window
@@ -156,7 +161,8 @@ if [[ -n $real_home && $real_home != / && ! -e $real_home ]]; then
   mv "$W/stubs/getent" "$W/getent.away"
   launch -- --window
   mv "$W/getent.away" "$W/stubs/getent"
-  failed_with "The game folder $real_home/.local/share/paare cannot be made"
+  failed_with "The game folder $real_home/.local/share/paare cannot be made" \
+    "Der Spielordner $real_home/.local/share/paare kann nicht angelegt werden"
 fi
 
 # Options: --help, --version and unknown ones go straight to the game, with no folder made.
@@ -217,44 +223,50 @@ linked "$G/vorlage.jpg" vorlage.jpg
 case="a link of the player's that leads nowhere"
 ln -s "$W/usb/vorlage.jpg" "$W/dangling" && rm -f "$G/vorlage.jpg" && mv "$W/dangling" "$G/vorlage.jpg"
 launch XDG_DATA_HOME="$W/found" -- --window
-failed_with "$G/vorlage.jpg is a link to $W/usb/vorlage.jpg, which does not exist"
+failed_with "$G/vorlage.jpg is a link to $W/usb/vorlage.jpg, which does not exist" \
+  "$G/vorlage.jpg ist eine Verknüpfung auf $W/usb/vorlage.jpg, das es nicht gibt"
 [[ "$(readlink "$G/vorlage.jpg")" == "$W/usb/vorlage.jpg" ]] || fail "$case: the link was touched"
 
 case="a top-ten list that is a link leading nowhere"
 rm -f "$G/vorlage.jpg" "$G/liste.dat"
 ln -s "$W/usb/liste.dat" "$G/liste.dat"
 launch XDG_DATA_HOME="$W/found" -- --window
-failed_with "$G/liste.dat is a link to $W/usb/liste.dat, which does not exist"
+failed_with "$G/liste.dat is a link to $W/usb/liste.dat, which does not exist" \
+  "Die Bestenliste $G/liste.dat ist eine Verknüpfung auf $W/usb/liste.dat, die es nicht gibt"
 
 case="a game folder that is a link leading nowhere"
 mkdir -p "$W/gone-home"
 ln -s "$W/usb/paare" "$W/gone-home/paare"
 launch XDG_DATA_HOME="$W/gone-home" -- --window
-failed_with "The game folder $W/gone-home/paare is a link to $W/usb/paare, which does not exist"
+failed_with "The game folder $W/gone-home/paare is a link to $W/usb/paare, which does not exist" \
+  "Der Spielordner $W/gone-home/paare ist eine Verknüpfung auf $W/usb/paare, das es nicht gibt"
 
 case="a game folder that is a file"
 mkdir -p "$W/file-home"
 touch "$W/file-home/paare"
 launch XDG_DATA_HOME="$W/file-home" -- --window
-failed_with "The game folder $W/file-home/paare cannot be made"
+failed_with "The game folder $W/file-home/paare cannot be made" \
+  "Der Spielordner $W/file-home/paare kann nicht angelegt werden"
 
 case="a data folder that cannot be written"
 mkdir -p "$W/readonly"
 chmod 555 "$W/readonly"
 launch XDG_DATA_HOME="$W/readonly" -- --window
-failed_with "The game folder $W/readonly/paare cannot be made: Permission denied."
+failed_with "The game folder $W/readonly/paare cannot be made: Permission denied." \
+  "Der Spielordner $W/readonly/paare kann nicht angelegt werden: Permission denied."
 
 case="a game folder that cannot be written"
 rm -f "$G/liste.dat"
 chmod 555 "$G"
 launch XDG_DATA_HOME="$W/found" -- --window
-failed_with "The game folder $G is not writable"
+failed_with "The game folder $G is not writable" "In den Spielordner $G kann nicht geschrieben werden"
 chmod 755 "$G"
 
 case="a full disk in the middle of a copy"
 rm -rf "$W/full"
 launch PATH="$W/broken:$W/stubs:/usr/bin:/bin" XDG_DATA_HOME="$W/full" -- --window
-failed_with "The default file 0.bmp cannot be placed in $W/full/paare: No space left on device."
+failed_with "The default file 0.bmp cannot be placed in $W/full/paare: No space left on device." \
+  "Die Standarddatei 0.bmp kann nicht in $W/full/paare abgelegt werden: No space left on device."
 leftovers=$(find "$W/full/paare" -mindepth 1)
 [[ -z $leftovers ]] || fail "$case: left behind: $leftovers"
 case="the next start after the full disk"
@@ -277,14 +289,60 @@ done
 case="an installation without its defaults"
 mv "$defaults" "$W/defaults-away"
 launch XDG_DATA_HOME="$W/nodefaults" -- --window
-failed_with "The default pictures and sound are missing from the installation"
+failed_with "The default pictures and sound are missing from the installation" \
+  "Die Bilder und der Klang des Spiels fehlen in seiner Installation"
 mv "$W/defaults-away" "$defaults"
 
 case="an installation without the game"
 mv "$prefix/$gamedir/paare" "$W/game-away"
 launch XDG_DATA_HOME="$W/nogame" -- --version
-failed_with "The game is missing from its installation"
+failed_with "The game is missing from its installation" "Das Spiel fehlt in seiner Installation"
 mv "$W/game-away" "$prefix/$gamedir/paare"
+
+# A damaged installation: one default file deleted. The game would stop at the first card that
+# shows it; the launcher says so before it starts the game, unless the player has a file of that
+# name of their own.
+case="an installation that lost a default file"
+mv "$defaults/5.bmp" "$W/face-away"
+launch XDG_DATA_HOME="$W/damaged" -- --window
+failed_with "The installation is incomplete: $defaults lacks 5.bmp. Install the game again." \
+  "Die Installation ist unvollständig: In $defaults fehlt 5.bmp. Bitte installieren Sie das Spiel neu."
+case="an installation that lost a default file the game folder links to"
+mv "$W/face-away" "$defaults/5.bmp"
+launch XDG_DATA_HOME="$W/damaged" -- --window
+[[ $status -eq 0 ]] || fail "$case: exit status $status ($err)"
+linked "$W/damaged/paare/5.bmp" 5.bmp
+mv "$defaults/5.bmp" "$W/face-away"
+launch XDG_DATA_HOME="$W/damaged" -- --window
+failed_with "lacks 5.bmp" "fehlt 5.bmp"
+case="an installation that lost a default file the player has one of their own for"
+rm "$W/damaged/paare/5.bmp"
+echo "my own face" > "$W/damaged/paare/5.bmp"
+launch XDG_DATA_HOME="$W/damaged" -- --window
+[[ $status -eq 0 ]] || fail "$case: exit status $status ($err)"
+game_started_in "$W/damaged/paare" --window
+mv "$W/face-away" "$defaults/5.bmp"
+
+# A double click in the menu: two launchers at once, on a folder that is still to be filled.
+# Both start the game, every default file is in place, and nothing is left beside them.
+case="two launchers at once"
+for round in $(seq 1 25); do
+  rm -rf "$W/twice"
+  mkdir -p "$W/cwd"
+  pids=()
+  for one in 1 2; do
+    (cd "$W/cwd" && env -i PATH="$W/stubs:/usr/bin:/bin" XDG_DATA_HOME="$W/twice" "$launcher" --window \
+      >/dev/null 2>"$W/twice-$one.err") &
+    pids+=($!)
+  done
+  for one in 1 2; do
+    wait "${pids[$((one - 1))]}" || fail "$case (round $round): launcher $one failed: $(cat "$W/twice-$one.err")"
+  done
+  for name in "${default_names[@]}"; do linked "$W/twice/paare/$name" "$name"; done
+  left=$(find "$W/twice/paare" -name '.paare-new-*')
+  [[ -z $left ]] || fail "$case (round $round): left behind: $left"
+  [[ $failures -eq 0 ]] || break
+done
 
 if [[ $failures -ne 0 ]]; then
   echo "$failures check(s) failed" >&2

@@ -42,6 +42,14 @@ grep -q "<project_license>GPL-3.0-or-later</project_license>" "$metainfo" ||
   fail "the metainfo does not name the licence"
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
   fail "the metainfo does not launch $id.desktop"
+# Its own licence, FSFAP, with the whole notice that licence asks to keep.
+grep -q "<metadata_license>FSFAP</metadata_license>" "$metainfo" || fail "the metainfo's licence is not FSFAP"
+notice=$(tr -s ' \n' '  ' <"$metainfo")
+for words in "Copyright 2026 The paare developers" \
+             "Copying and distribution of this file, with or without modification, are permitted in any medium without royalty provided the copyright notice and this notice are preserved." \
+             "This file is offered as-is, without any warranty."; do
+  grep -qF -- "$words" <<<"$notice" || fail "the metainfo's FSFAP notice lacks: $words"
+done
 for picture in first-screen round named; do
   [[ -f $source/docs/$picture.png ]] && grep -q "/$picture.png</image>" "$metainfo" ||
     fail "screenshot $picture is not both in docs/ and in the metainfo"

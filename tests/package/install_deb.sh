@@ -2,7 +2,10 @@
 # The Debian package as a Debian player gets it: built from this checkout (scripts/build-deb, the
 # game alone), checked by lintian, installed with apt-get, started as a player starts it from the
 # desktop's menu, shown to its first screen and ended with ENDE, then purged; after the purge
-# nothing of the package is left, only the player's own game folder.
+# nothing of the package is left, only the player's own game folder. And as a Debian maintainer
+# uses it: the source package holds every file of the source and nothing of the build trees
+# beside it, and a stable update's version (1.1+deb12u1) builds too. A damaged installation (a
+# default file deleted) is named by the launcher before the game starts.
 #
 # It installs system-wide, so it needs root (or sudo without a password) and refuses to run where
 # a package paare is installed already. However it ends, the package it installed is purged.
@@ -70,6 +73,53 @@ version=$(dpkg-parsechangelog -l "$root/debian/changelog" -S Version)
 deb=$out/paare_${version}_$(dpkg --print-architecture).deb
 [[ -f $deb ]] || e2e_give_up "the build made no $(basename "$deb")"
 
+# The source package, made in a checkout that holds build trees of every kind the project's tools
+# make (and a game folder run/): every file of the source is in it, nothing else.
+echo "== the source package"
+source_dir=$E2E_WORK/source
+"$root/scripts/export-tree" "$source_dir/paare"
+# Every file of the source, but the version control's own (.gitignore), which dpkg-source leaves
+# out by default.
+(cd "$source_dir/paare" && find . \( -type f -o -type l \) ! -name .gitignore -printf '%P\n' | sort) \
+  >"$E2E_WORK/source-expected.txt"
+for tree in build build-play build-release build-sanitize build-windows build-web build-fuzz \
+            obj-x86_64-linux-gnu run; do
+  mkdir -p "$source_dir/paare/$tree/deeper"
+  echo "made by a build" > "$source_dir/paare/$tree/deeper/made.txt"
+done
+if (cd "$source_dir" && dpkg-source -b paare) >"$E2E_WORK/source.log" 2>&1; then
+  tarball=$(compgen -G "$source_dir/paare_${version}.tar.*" | head -n 1)
+  tar -tf "$tarball" | grep -v '/$' | sed 's|^[^/]*/||' | sort >"$E2E_WORK/source-listed.txt"
+  diff "$E2E_WORK/source-expected.txt" "$E2E_WORK/source-listed.txt" >"$E2E_WORK/source.diff" ||
+    e2e_fail "the source package does not hold the source, and it alone: $(cat "$E2E_WORK/source.diff")"
+else
+  cat "$E2E_WORK/source.log" >&2
+  e2e_fail "dpkg-source could not build the source package"
+fi
+
+# A stable update (or a non-maintainer upload) adds to the version: the package still builds, and
+# its check of the game's version passes.
+echo "== a stable update's build"
+update=1.1+deb12u1
+update_dir=$E2E_WORK/update
+"$root/scripts/export-tree" "$update_dir/paare"
+{
+  printf 'paare (%s) bookworm; urgency=medium\n\n  * A stable update.\n\n' "$update"
+  printf ' -- A Debian maintainer <maintainer@example.org>  Thu, 31 Dec 2026 12:00:00 +0000\n\n'
+  cat "$root/debian/changelog"
+} >"$update_dir/paare/debian/changelog"
+if (cd "$update_dir/paare" &&
+    DEB_BUILD_OPTIONS="parallel=${PAARE_BUILD_JOBS:-$(nproc)}" dpkg-buildpackage -us -uc -b) \
+    >"$E2E_WORK/update.log" 2>&1; then
+  [[ -f $update_dir/paare_${update}_$(dpkg --print-architecture).deb ]] ||
+    e2e_fail "the stable update's build made no paare_${update} package"
+  grep -q "dh_auto_test" "$E2E_WORK/update.log" || e2e_fail "the stable update's build ran no check"
+else
+  tail -n 30 "$E2E_WORK/update.log" >&2
+  e2e_fail "the stable update's version $update does not build"
+fi
+rm -rf "$update_dir" "$source_dir"
+
 # lintian, on the .changes (the packages and the .buildinfo): no error, no warning; the
 # informational and pedantic tags are shown too. It runs without root's rights, as lintian asks.
 echo "== lintian"
@@ -113,6 +163,11 @@ desktop-file-validate /usr/share/applications/org.example.paare.desktop ||
 appstreamcli validate --no-net /usr/share/metainfo/org.example.paare.metainfo.xml >/dev/null ||
   e2e_fail "the installed metainfo does not validate"
 [[ $(man -w 6 paare 2>/dev/null) == /usr/share/man/man6/paare.6.gz ]] || e2e_fail "man 6 paare finds no page"
+# It names the folders as the package has them.
+manual=$(zcat /usr/share/man/man6/paare.6.gz)
+grep -qF "/usr/share/paare/" <<<"$manual" && grep -qF "/usr/libexec/paare/paare" <<<"$manual" ||
+  e2e_fail "the manual page does not name /usr/share/paare/ and /usr/libexec/paare/paare"
+grep -q "/usr/local" <<<"$manual" && e2e_fail "the manual page names /usr/local"
 
 # A player, not root, starts the game from the menu: the desktop entry's command, found on the
 # PATH that Debian gives players (/usr/games is on it). Their game folder is made in their home.
@@ -147,6 +202,23 @@ game_dir=$home/.local/share/paare
 e2e_click 335 566
 e2e_wait_exit
 [[ $E2E_STATUS -eq 0 ]] || e2e_fail "the game ended with status $E2E_STATUS after ENDE"
+
+# A damaged installation: a card face deleted by hand. The launcher names it before the game
+# starts (here without a display, on standard error), for a new player and for one whose folder
+# links to it.
+echo "== a damaged installation"
+"${as_root[@]}" mv /usr/share/paare/5.bmp "$E2E_WORK/face.bmp"
+damaged_home=$E2E_WORK/damaged
+mkdir -p "$damaged_home"
+chown nobody:"$player_group" "$damaged_home"
+for who in "$damaged_home" "$home"; do
+  status=0
+  said=$(setpriv --reuid=nobody --regid="$player_group" --clear-groups \
+           env -i HOME="$who" PATH="$player_path" LANG=C.UTF-8 "${menu_command[@]}" 2>&1) || status=$?
+  [[ $status -eq 1 && $said == *"The installation is incomplete: /usr/share/paare lacks 5.bmp."* ]] ||
+    e2e_fail "the launcher of $who did not name the missing face (status $status): $said"
+done
+"${as_root[@]}" mv "$E2E_WORK/face.bmp" /usr/share/paare/5.bmp
 
 echo "== purging"
 purge

@@ -1,4 +1,4 @@
-// Windows-1252 text to UTF-8.
+// Windows-1252 text to UTF-8, and back.
 
 #include "platform/host/codepage.h"
 
@@ -72,6 +72,32 @@ TEST(Cp1252ToUtf8Table, EveryByteIsOneCharacter) {
     for (std::size_t i = 1; i < out.size(); ++i) {
       EXPECT_EQ(static_cast<unsigned char>(out[i]) & 0xC0, 0x80) << "byte " << byte;
     }
+  }
+}
+
+// Back: every byte that Windows-1252 defines comes back as itself; what it cannot spell, and bytes
+// that are no UTF-8, become "?".
+TEST(Utf8ToCp1252, EveryDefinedByteComesBackAndTheRestIsAQuestionMark) {
+  for (int byte = 0; byte < 256; ++byte) {
+    if (byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D) continue;
+    const std::string one(1, static_cast<char>(byte));
+    EXPECT_EQ(host::Utf8ToCp1252(host::Cp1252ToUtf8(one)), one) << "byte " << byte;
+  }
+  const struct {
+    std::string_view utf8;
+    std::string_view cp1252;
+  } cases[] = {
+      {"/home/anna/\xD0\x98\xD0\xB3\xD1\x80\xD0\xB0"sv, "/home/anna/????"sv},  // Cyrillic
+      {"\xC5\x81\xC3\xB3\x64\xC5\xBA"sv,
+       "?\xF3"
+       "d?"sv},                       // Łódź
+      {"\xF0\x9F\x83\x8F"sv, "?"sv},  // beyond U+FFFF
+      {"\xEF\xBF\xBD"sv, "?"sv},      // U+FFFD
+      {"a\xFFz\xC3"sv, "a?z?"sv},     // no UTF-8
+      {"\xE2\x82"sv, "??"sv},         // cut short
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(host::Utf8ToCp1252(c.utf8), std::string(c.cp1252));
   }
 }
 

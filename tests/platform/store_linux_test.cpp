@@ -6,9 +6,11 @@
 
 #include "platform/store/store.h"
 
+#include <acl/libacl.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/acl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -288,6 +290,179 @@ TEST_F(StoreTest, AFileTheUserMayNotWriteIsLeftAsItWas) {
   EXPECT_TRUE(fs::is_empty("shut"));
 }
 
+// The file's access control list in its short text form
+// ("u::rw-,u:65534:rw-,g::r--,m::rw-,o::---"), or "" when it has none the system tells of.
+std::string AclOf(const std::string& path) {
+  const acl_t acl = acl_get_file(path.c_str(), ACL_TYPE_ACCESS);
+  if (acl == nullptr) return "";
+  char* text = acl_to_any_text(acl, nullptr, ',', TEXT_ABBREVIATE | TEXT_NUMERIC_IDS);
+  const std::string out = text != nullptr ? text : "";
+  acl_free(text);
+  acl_free(acl);
+  return out;
+}
+
+bool SetAcl(const std::string& path, const char* text, acl_type_t type = ACL_TYPE_ACCESS) {
+  const acl_t acl = acl_from_text(text);
+  if (acl == nullptr) return false;
+  const bool set = acl_set_file(path.c_str(), type, acl) == 0;
+  acl_free(acl);
+  return set;
+}
+
+// An access control list that lets another user write the list stays with the new list, and the
+// permission bits stay as they show the list (the group's part is the list's mask): the owning
+// group gains nothing. A folder's default list gives the new file no more than the old one had.
+TEST_F(StoreTest, TheAccessControlListCarriesOver) {
+  const std::string other = std::to_string(UnprivilegedUser().uid);
+  dir.Write("probe", "");
+  if (!SetAcl(dir.File("probe"), ("u::rw-,u:" + other + ":rw-,g::r--,m::rw-,o::---").c_str())) {
+    GTEST_SKIP() << "the file system of " << dir.path() << " keeps no access control lists";
+  }
+  fs::remove("probe");
+  const struct {
+    const char* what;
+    std::string acl;          // the list's own
+    std::string default_acl;  // the folder's default for new files, or none
+  } cases[] = {
+      {"another user may write", "u::rw-,u:" + other + ":rw-,g::r--,m::rw-,o::---", ""},
+      {"another user may read", "u::rw-,u:" + other + ":r--,g::---,m::r--,o::---", ""},
+      {"none, in a folder whose default lets another user write", "u::rw-,g::r--,o::r--",
+       "u::rwx,u:" + other + ":rwx,g::r-x,m::rwx,o::r-x"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.Write("list", "old");
+    ASSERT_TRUE(SetAcl(dir.File("list"), c.acl.c_str()));
+    if (!c.default_acl.empty()) {
+      ASSERT_TRUE(SetAcl(dir.path().string(), c.default_acl.c_str(), ACL_TYPE_DEFAULT));
+    }
+    const std::string acl_before = AclOf(dir.File("list"));
+    const mode_t mode_before = Mode(dir.File("list"));
+    std::string why;
+    EXPECT_TRUE(store::Replace("list", "new", &why)) << why;
+    EXPECT_EQ(Contents("list"), "new");
+    EXPECT_EQ(AclOf(dir.File("list")), acl_before);
+    EXPECT_EQ(Mode(dir.File("list")), mode_before);
+    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"list"});
+    ASSERT_EQ(acl_delete_def_file(dir.path().c_str()), 0);
+    fs::remove("list");
+  }
+  // The other user still writes the new list (as root only: else the other user is this one).
+  if (!RunningAsRoot()) return;
+  dir.Write("list", "old");
+  ASSERT_TRUE(SetAcl(dir.File("list"), cases[0].acl.c_str()));
+  ASSERT_TRUE(store::Replace("list", "new"));
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  const std::string written = AsUnprivilegedUser([] {
+    const int fd = open("list", O_WRONLY);
+    const bool ok = fd >= 0 && write(fd, "o", 1) == 1;
+    if (fd >= 0) close(fd);
+    return std::string(ok ? "written" : "refused");
+  });
+  EXPECT_EQ(written, "written");
+  EXPECT_EQ(Contents("list"), "oew");
+}
+
+// A list of another user (or of a group the player is not in) that the player may write: a new
+// file would be the player's, and the owner could no longer write their own list. It is written in
+// place, and keeps its owner, group and permissions.
+TEST_F(StoreTest, AFileWhoseOwnerANewFileCannotKeepIsWrittenInPlace) {
+  if (!RunningAsRoot()) GTEST_SKIP() << "only root may give a file to another user";
+  const uid_t nobody = UnprivilegedUser().uid;
+  const gid_t nogroup = UnprivilegedUser().gid;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+  const struct {
+    const char* what;
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+  } cases[] = {
+      {"root's list, which the player's group may write", 0, nogroup, 0664},
+      {"the player's list in a group the player is not in", nobody, 0, 0640},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.Write("list", "the old and longer contents");
+    ASSERT_EQ(chown("list", c.owner, c.group), 0);
+    ASSERT_EQ(chmod("list", c.mode), 0);
+    const ino_t before = Inode(dir.File("list"));
+    const std::string report = AsUnprivilegedUser([] {
+      std::string why;
+      return store::Replace("list", "new", &why) ? std::string("saved") : why;
+    });
+    EXPECT_EQ(report, "saved");
+    EXPECT_EQ(Contents("list"), "new");
+    EXPECT_EQ(Inode(dir.File("list")), before);
+    struct stat info {};
+    ASSERT_EQ(stat("list", &info), 0);
+    EXPECT_EQ(info.st_uid, c.owner);
+    EXPECT_EQ(info.st_gid, c.group);
+    EXPECT_EQ(info.st_mode & 07777, c.mode);
+    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"list"});
+    fs::remove("list");
+  }
+}
+
+// What kept a file from being written is told by its kind, and no limit ends the process: a write
+// beyond the limit of a file's size fails as on a full disk, and a file written in place (here one
+// of two names) is not begun when the limit would cut it short. Each case runs in a child with the
+// limit set.
+TEST_F(StoreTest, ALimitMakesTheSaveFailAndTellsWhy) {
+  using Trouble = store::Trouble;
+  const struct {
+    const char* what;
+    int resource;
+    bool in_place;
+    Trouble trouble;
+    const char* words;
+  } cases[] = {
+      {"the limit of a file's size", RLIMIT_FSIZE, false, Trouble::kTooLarge, "File too large"},
+      {"the same, written in place", RLIMIT_FSIZE, true, Trouble::kTooLarge, "File too large"},
+      {"no more open files", RLIMIT_NOFILE, false, Trouble::kTooManyFiles, "Too many open files"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.Write("list", "old");
+    if (c.in_place) fs::create_hard_link("list", "second-name");
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+      close(report[0]);
+      rlimit limit{10, 10};
+      if (c.resource == RLIMIT_NOFILE) {
+        // No descriptor left below the limit: the lowest free one is the limit.
+        const int lowest = open("/dev/null", O_RDONLY);
+        close(lowest);
+        limit = rlimit{static_cast<rlim_t>(lowest), static_cast<rlim_t>(lowest)};
+      }
+      setrlimit(c.resource, &limit);
+      std::string why;
+      store::Trouble trouble = Trouble::kNone;
+      const bool saved = store::Replace("list", std::string(100, 'n'), &why, nullptr, &trouble);
+      const std::string line =
+          (saved ? "saved" : std::to_string(static_cast<int>(trouble))) + " " + why;
+      _exit(write(report[1], line.data(), line.size()) == static_cast<ssize_t>(line.size()) ? 0
+                                                                                            : 1);
+    }
+    close(report[1]);
+    char buffer[256] = {};
+    const ssize_t got = read(report[0], buffer, sizeof buffer - 1);
+    close(report[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save ended the process";
+    const std::string line(buffer, got > 0 ? static_cast<std::size_t>(got) : 0);
+    EXPECT_EQ(line.substr(0, line.find(' ')), std::to_string(static_cast<int>(c.trouble))) << line;
+    EXPECT_NE(line.find(c.words), std::string::npos) << line;
+    EXPECT_EQ(Contents("list"), "old");
+    EXPECT_EQ(Names(dir.path()).size(), c.in_place ? 2u : 1u);
+    fs::remove("list");
+    if (c.in_place) fs::remove("second-name");
+  }
+}
+
 // --- locking ---
 
 // A child process that tries to lock path; true when it could.
@@ -453,14 +628,18 @@ TEST_F(StoreTest, OnlyTheUsersOwnAndRootsLinksLeadToAFileTheGameWrites) {
 
 // --- leftovers of unfinished saves ---
 
-// A save killed half-way (here by the size limit's signal, as a full disk cannot) leaves its new
-// file behind: it is exactly what RemoveLeftovers removes, and the file itself stays as it was.
+// A save killed half-way (here where it meets the size limit, by a handler of that limit's signal,
+// as a full disk cannot) leaves its new file behind: it is exactly what RemoveLeftovers removes,
+// and the file itself stays as it was.
 TEST_F(StoreTest, TheLeftoverOfAKilledSaveIsRemoved) {
   dir.Write("list", "old");
   const pid_t child = fork();
   if (child == 0) {
     const rlimit no_core{0, 0};
     setrlimit(RLIMIT_CORE, &no_core);
+    // Killed where the write meets the size limit (the store leaves a handler of that signal
+    // alone).
+    signal(SIGXFSZ, [](int) { raise(SIGKILL); });
     const rlimit small{10, 10};
     setrlimit(RLIMIT_FSIZE, &small);
     store::Replace("list", std::string(100, 'n'));

@@ -1,6 +1,7 @@
 // The game's data files on Windows: a replacement keeps the file's hidden and system marks, a
 // read-only file is left as it is, a device or a pipe of the file's name is neither read nor
-// waited on nor replaced, and the new file of a save still being written is no leftover.
+// waited on nor replaced, the new file of a save still being written is no leftover, and a file
+// that another program holds open to no one else is in use until it is let go.
 
 // (The standard library may have asked for these already.)
 #ifndef WIN32_LEAN_AND_MEAN
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "platform/store/store.h"
 #include "tests/support/temp_dir.h"
@@ -122,3 +124,45 @@ TEST_F(WindowsDataFileTest, ALeftoverThatASaveStillWritesStays) {
 }
 
 }  // namespace
+
+// Another program (a backup, a synchronisation, a virus scanner) holds the file open to no one
+// else: it is waited for as a lock is, then told as held by another program, never as a file that
+// cannot be read; nothing is written meanwhile, and once it lets go the file is saved.
+TEST_F(WindowsDataFileTest, AFileHeldOpenToNoOneElseIsInUseUntilItIsLetGo) {
+  dir.Write("list", "old");
+  HANDLE holder = CreateFileW(L"list", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  {
+    store::Lock lock("list", 50);
+    EXPECT_FALSE(lock.held());
+    EXPECT_TRUE(lock.busy());
+  }
+  store::Reader reader("list");
+  EXPECT_EQ(reader.outcome(), store::Reader::Outcome::kUnreadable);
+  EXPECT_EQ(reader.trouble(), store::Trouble::kInUse);
+  std::string why;
+  store::Trouble trouble = store::Trouble::kNone;
+  EXPECT_FALSE(store::Replace("list", "new", &why, nullptr, &trouble));
+  EXPECT_EQ(trouble, store::Trouble::kInUse) << why;
+  CloseHandle(holder);
+  EXPECT_EQ(Contents("list"), "old");
+  EXPECT_TRUE(store::Replace("list", "new", &why, nullptr, &trouble)) << why;
+  EXPECT_EQ(trouble, store::Trouble::kNone);
+  EXPECT_EQ(Contents("list"), "new");
+
+  // Let go while a lock waits for it: the lock is then held.
+  holder =
+      CreateFileW(L"list", GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  std::thread letting_go([holder] {
+    ::Sleep(100);
+    CloseHandle(holder);
+  });
+  {
+    store::Lock lock("list", 60'000);
+    EXPECT_TRUE(lock.held());
+    EXPECT_FALSE(lock.busy());
+  }
+  letting_go.join();
+}

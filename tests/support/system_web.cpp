@@ -25,4 +25,16 @@ std::size_t HeapBytesInUse() {
   return static_cast<std::size_t>(info.uordblks);
 }
 
+SaveBlocker::SaveBlocker(const std::string&, Way way) : way_(way) {}
+
+SaveBlocker::~SaveBlocker() {
+  // Nothing was kept from the game.
+  (void)way_;
+  (void)kept_;
+}
+
+const char* SaveBlocker::Words(Way) {
+  return "";
+}
+
 }  // namespace paare::test

@@ -6,7 +6,8 @@
 # the amount of its ink. The top-ten list is written with its 160 bytes in CR LF lines and
 # hidden, and a click on ENDE ends the game. The Windows game's folder is named in Cyrillic and
 # Polish letters, which no ANSI code page holds together: the game finds its files there all the
-# same.
+# same. Once more on a display scaled to 150 % (144 dots per inch): the game, aware of the
+# screen's own pixels (its manifest), still covers the whole screen with the same frame.
 # Usage: first_screen.sh WINE-RUN WINE-PREFIX PAARE.EXE DEFAULTS-DIR [LINUX-PAARE]
 # Without LINUX-PAARE the screen is checked on its own and the test ends as skipped.
 wine_run=$1
@@ -25,9 +26,12 @@ done
 
 # Wine's server of this prefix holds the screen's desktop: it ends before the screen does.
 export WINEPREFIX=$prefix
+desktop_key='HKCU\Control Panel\Desktop'
 windows_cleanup() {
   local wineserver=/usr/lib/wine/wineserver
   [[ -x $wineserver ]] || wineserver=wineserver
+  # The prefix is the other tests' too: its display's scale as it was.
+  "$wine_run" "$prefix" reg delete "$desktop_key" /v LogPixels /f >/dev/null 2>&1 || true
   "$wineserver" -k 2>/dev/null || true
   e2e_cleanup
 }
@@ -83,6 +87,25 @@ hidden=$(getfattr --only-values -n user.DOSATTRIB "$game/liste.dat" 2>/dev/null 
 e2e_click 400 556
 e2e_wait_exit
 [[ $E2E_STATUS -eq 0 ]] || e2e_fail "exit status $E2E_STATUS after ENDE"
+
+# A display scaled to 150 %: the same screen, the whole of it.
+"$wine_run" "$prefix" reg add "$desktop_key" /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1 ||
+  e2e_give_up "the display's scale could not be set"
+scaled="$E2E_WORK/scaled"
+mkdir "$scaled"
+cp "$defaults"/* "$scaled/"
+e2e_start_app "$scaled" "$wine_run" "$prefix" "$game_exe"
+first_screen windows-scaled
+screens_check_alone "$E2E_WORK/windows-scaled.png" "$scaled/karte.bmp"
+if [[ -n "$linux_shot" ]]; then
+  screens_compare "$linux_shot" "$E2E_WORK/windows-scaled.png" windows-scaled
+fi
+window_id=$(xdotool search --onlyvisible --name '^paare$' | head -n 1)
+geometry=$(xwininfo -id "$window_id" | awk '/Width:|Height:/ { printf "%s ", $NF }')
+[[ $geometry == "800 600 " ]] || e2e_fail "scaled, the window is $geometry, not the whole 800 x 600 screen"
+e2e_click 400 556
+e2e_wait_exit
+[[ $E2E_STATUS -eq 0 ]] || e2e_fail "exit status $E2E_STATUS after ENDE on the scaled display"
 
 if [[ -z "$linux_shot" && $E2E_FAILURES -eq 0 ]]; then
   echo "skipped the comparison with the Linux game: no Linux paare given (PAARE_LINUX_GAME)" >&2

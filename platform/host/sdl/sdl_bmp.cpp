@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
@@ -39,6 +40,8 @@ std::optional<Image> Fail(std::string* error, std::string reason) {
 
 std::string SdlFault(const char* what) {
   const char* detail = SDL_GetError();
+  // SDL's word for a failed allocation: no fault of the file's.
+  if (detail != nullptr && SDL_strcmp(detail, "Out of memory") == 0) throw std::bad_alloc();
   std::string text = what;
   if (detail != nullptr && detail[0] != '\0') text += std::string(": ") + detail;
   return text;

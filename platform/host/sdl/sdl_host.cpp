@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 namespace host {
 namespace {
@@ -105,11 +106,19 @@ bool SdlHost::Start(std::string* error) {
   // SDL ends (see sdl_x11.cpp).
   TolerateLateWakeUps();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    // For want of memory SDL finds no display either: that is no matter of the session's.
+    if (SDL_strcmp(SDL_GetError(), "Out of memory") == 0) throw std::bad_alloc();
     if (error != nullptr) *error = std::string(kNoDisplay) + " (" + SDL_GetError() + ")";
     return false;
   }
   started_ = true;
   HearHangUps();
+  // Name entry reads keys by the letter of the key, never text: an input method (IBus with a
+  // Chinese engine, say) would take the letters typed into its composition, and they would never
+  // reach the game.
+  SDL_StopTextInput();
+  // The window system's own messages: an X server's word of a new screen mode (FollowScreen).
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   const char* driver = SDL_GetCurrentVideoDriver();
   const bool off_screen = driver != nullptr && (SDL_strcasecmp(driver, "offscreen") == 0 ||
                                                 SDL_strcasecmp(driver, "dummy") == 0);
@@ -212,10 +221,19 @@ std::optional<Event> SdlHost::Translate(const SDL_Event& sdl) {
       // F11 switches between full screen and the window, and still reaches the game.
       if (sdl.key.keysym.sym == SDLK_F11 && sdl.key.repeat == 0) ToggleFullScreen();
       Event event = MakeEvent(EventKind::KeyDown);
-      event.key = VirtualKeyFromSdl(sdl.key.keysym.sym, sdl.key.keysym.scancode);
+      // What the key types in the layout in force, where SDL may still read it by another one.
+      const std::int32_t in_layout = LayoutSymbol(window_, sdl.key.keysym.scancode);
+      event.key = VirtualKeyFromSdl(in_layout != 0 ? in_layout : sdl.key.keysym.sym,
+                                    sdl.key.keysym.scancode);
       event.shift = ShiftFromSdl(sdl.key.keysym.mod);
       return event;
     }
+    case SDL_KEYMAPCHANGED:
+      ForgetKeyPlaces();
+      break;
+    case SDL_SYSWMEVENT:
+      if (IsScreenChange(sdl.syswm.msg)) FollowScreen();
+      break;
     case SDL_WINDOWEVENT:
       switch (sdl.window.event) {
         case SDL_WINDOWEVENT_EXPOSED:

@@ -63,6 +63,8 @@ class SdlHost : public Host {
   bool MakeWindow(std::string* error);
   // Switches between covering the screen and the ordinary window.
   void ToggleFullScreen();
+  // The screen changed (a new mode): a window that covers it covers it anew.
+  void FollowScreen();
   // Completes the showing of a window whose map was asked for: SDL learns that it is shown (and
   // waits for the map if the window manager has not done it yet) and raises it.
   void FinishShowing();
@@ -133,5 +135,31 @@ void TolerateLateWakeUps();
 // SDL_ShowWindow would wait until the window manager has mapped it. SDL_ShowWindow afterwards
 // waits for what is left of that, if anything. False (nothing asked) on any other display.
 bool RequestMap(SDL_Window* window);
+
+// On an X server: what the key at the place scancode types in the keyboard layout in force now,
+// as an SDL key symbol, for the keys whose meaning a layout decides (letters, digits,
+// punctuation). SDL reads every key by the layout that was in force when it last read the
+// keyboard's mapping: with two layouts configured (us,de), a switch between them would leave the
+// keys labelled Y and Z read the other way round. kUnknownCharacter for a key that types a
+// character of another script (Cyrillic, Greek), which is then named by its place; 0 where it
+// cannot tell (another display, a key of no layout), and SDL's own symbol counts.
+constexpr std::int32_t kUnknownCharacter = 0x10FFFF;
+std::int32_t LayoutSymbol(SDL_Window* window, std::int32_t sdl_scancode);
+// Forgets which key of the X server stands at which place, after the keyboard's mapping changed.
+void ForgetKeyPlaces();
+
+// On an X server: asks the server to tell (as SDL_SYSWMEVENTs) when the screen's configuration
+// changes: a new mode (xrandr), a monitor plugged in or out. SDL reads the screens only at its
+// start and learns of no such change.
+void HearScreenChanges(SDL_Window* window);
+// Whether one of SDL's window-system messages says that the screen's configuration changed.
+bool IsScreenChange(const void* sdl_syswm_msg);
+// On an X server: the monitor the window is on (the one that holds its middle, else the first),
+// as the server has it now. False on any other display, where SDL's own bounds count.
+bool CurrentMonitor(SDL_Window* window, int* x, int* y, int* w, int* h);
+// On an X server: moves and sizes the window there directly, also while SDL takes it for full
+// screen (when it keeps a new size to itself). Without a window manager that is all there is to
+// it; a window manager gets the request and decides.
+void PlaceWindow(SDL_Window* window, int x, int y, int w, int h);
 
 }  // namespace host

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +27,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -126,7 +128,13 @@ class FontFile {
         info.st_size <= INT_MAX) {
       const auto size = static_cast<std::size_t>(info.st_size);
       void* at = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+      const int error = errno;
       if (at != MAP_FAILED) file.reset(new FontFile(at, size));
+      // No room for the mapping: a lack of memory, not of fonts.
+      if (at == MAP_FAILED && error == ENOMEM) {
+        close(fd);
+        throw std::bad_alloc();
+      }
     }
     close(fd);
     return file;
@@ -236,6 +244,7 @@ class TextCache {
     TTF_Font* font = stream != nullptr ? TTF_OpenFontIndexDPIRW(stream, 1, steps, face.index,
                                                                 kSubPixelDpi, kSubPixelDpi)
                                        : nullptr;
+    if (font == nullptr && SDL_strcmp(SDL_GetError(), "Out of memory") == 0) throw std::bad_alloc();
     if (font == nullptr) SayNoFont();
     return font;
   }

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -21,12 +22,48 @@
 namespace host {
 namespace {
 
-// The screen the window is on (the first one before there is a window).
+// The screen the window is on (the first one before there is a window), as it is now: SDL reads
+// the screens once, at its start, and an X server tells us of a new mode (xrandr) itself.
 SDL_Rect ScreenBounds(SDL_Window* window) {
   SDL_Rect bounds{0, 0, kFrameWidth, kFrameHeight};
+  if (CurrentMonitor(window, &bounds.x, &bounds.y, &bounds.w, &bounds.h)) return bounds;
   const int index = window != nullptr ? SDL_GetWindowDisplayIndex(window) : 0;
   SDL_GetDisplayBounds(std::max(index, 0), &bounds);
   return bounds;
+}
+
+// What a window manager's frame around the ordinary window may take at most: its sides and
+// bottom, and its title bar above.
+constexpr int kFrameSides = 8;
+constexpr int kFrameTitle = 40;
+
+// Where the ordinary window goes on a screen whose free part (without the desktop's panels) is
+// usable: the frame's own size in the middle, where that leaves room for the window manager's
+// frame; on a smaller screen the largest size of the frame's shape that leaves the room, placed
+// so that the title bar is on the screen too. A window never starts larger than the screen.
+SDL_Rect OrdinaryWindow(const SDL_Rect& usable) {
+  const int room_w = usable.w - 2 * kFrameSides;
+  const int room_h = usable.h - kFrameTitle - kFrameSides;
+  if (room_w >= kFrameWidth && room_h >= kFrameHeight) {
+    return SDL_Rect{static_cast<int>(SDL_WINDOWPOS_CENTERED),
+                    static_cast<int>(SDL_WINDOWPOS_CENTERED), kFrameWidth, kFrameHeight};
+  }
+  const PixelRect fit =
+      FitFrame(std::max(room_w, kFrameWidth / 8), std::max(room_h, kFrameHeight / 8));
+  return SDL_Rect{usable.x + std::max(0, (usable.w - fit.w - 2 * kFrameSides) / 2),
+                  usable.y + std::max(0, (usable.h - fit.h - kFrameTitle - kFrameSides) / 2), fit.w,
+                  fit.h};
+}
+
+// The free part of the screen the window is on (or the first one): SDL's, within the screen as
+// it is now.
+SDL_Rect UsableBounds(SDL_Window* window) {
+  const SDL_Rect screen = ScreenBounds(window);
+  const int index = window != nullptr ? SDL_GetWindowDisplayIndex(window) : 0;
+  SDL_Rect usable = screen;
+  if (SDL_GetDisplayUsableBounds(std::max(index, 0), &usable) != 0) return screen;
+  SDL_Rect both{};
+  return SDL_IntersectRect(&usable, &screen, &both) == SDL_TRUE ? both : screen;
 }
 
 }  // namespace
@@ -38,19 +75,36 @@ bool SdlHost::MakeWindow(std::string* error) {
   // screen's size at the screen's corner all the same, so that it covers the screen on an X server
   // without a window manager too.
   const bool full_screen = mode_ == WindowMode::FullScreen;
-  const SDL_Rect screen = ScreenBounds(nullptr);
+  const SDL_Rect place =
+      full_screen ? ScreenBounds(nullptr) : OrdinaryWindow(UsableBounds(nullptr));
   const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN |
                        (full_screen ? static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP) : 0u);
-  hidden_window_ = full_screen
-                       ? SDL_CreateWindow("paare", screen.x, screen.y, screen.w, screen.h, flags)
-                       : SDL_CreateWindow("paare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          kFrameWidth, kFrameHeight, flags);
+  hidden_window_ = SDL_CreateWindow("paare", place.x, place.y, place.w, place.h, flags);
   if (hidden_window_ == nullptr) {
+    if (SDL_strcmp(SDL_GetError(), "Out of memory") == 0) throw std::bad_alloc();
     if (error != nullptr) *error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
   }
   SDL_SetWindowMinimumSize(hidden_window_, kFrameWidth / 8, kFrameHeight / 8);
+  // A new mode of the screen (xrandr), which SDL would not learn of.
+  HearScreenChanges(hidden_window_);
   return true;
+}
+
+void SdlHost::FollowScreen() {
+  if (window_ == nullptr || mode_ != WindowMode::FullScreen) return;
+  // Covering the screen: the screen's new size. A window manager makes a full-screen window
+  // follow by itself; without one (a kiosk) the window would keep its old size, with the clock
+  // and the buttons beyond the screen's edge.
+  const SDL_Rect screen = ScreenBounds(window_);
+  int x = 0;
+  int y = 0;
+  int w = 0;
+  int h = 0;
+  SDL_GetWindowPosition(window_, &x, &y);
+  SDL_GetWindowSize(window_, &w, &h);
+  if (x == screen.x && y == screen.y && w == screen.w && h == screen.h) return;
+  PlaceWindow(window_, screen.x, screen.y, screen.w, screen.h);
 }
 
 void SdlHost::CreateWindow() {
@@ -97,13 +151,15 @@ void SdlHost::ToggleFullScreen() {
     if (SDL_SetWindowFullscreen(window_, 0) != 0) {
       std::fprintf(stderr, "paare: cannot switch to a window: %s\n", SDL_GetError());
     }
-    // Back where it was, or, started covering the screen, the frame's own size in the middle.
+    // Back where it was, or, started covering the screen, the frame's own size in the middle
+    // (smaller on a small screen).
     if (windowed_.w > 0) {
       SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
       SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
     } else {
-      SDL_SetWindowSize(window_, kFrameWidth, kFrameHeight);
-      SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+      const SDL_Rect place = OrdinaryWindow(UsableBounds(window_));
+      SDL_SetWindowSize(window_, place.w, place.h);
+      SDL_SetWindowPosition(window_, place.x, place.y);
     }
   }
   present_all_ = true;

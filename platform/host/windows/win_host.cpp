@@ -27,6 +27,9 @@ constexpr UINT kQuitMessage = WM_APP + 1;
 // A key Windows reports with no code of its own.
 constexpr std::uint16_t kNoVirtualKey = 0xFF;
 
+// WM_DPICHANGED, which the headers name only for newer Windows versions than the game asks for.
+constexpr UINT kDpiChanged = 0x02E0;
+
 // The window Ctrl+C on a console is reported to.
 std::atomic<HWND> console_quit_target{nullptr};
 
@@ -98,14 +101,37 @@ MONITORINFO MonitorOf(HWND window) {
   return info;
 }
 
-// The ordinary window with an inside of the frame's size, in the middle of the monitor's work
-// area (its caption kept on the monitor where the monitor is smaller).
+// The screen's scale in dots per inch (96 at 100 %). The game declares itself aware of it (its
+// manifest), so that it gets the screen's own pixels and scales its frame itself.
+int ScreenDpi() {
+  const HDC screen = GetDC(nullptr);
+  const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSX) : 0;
+  if (screen != nullptr) ReleaseDC(nullptr, screen);
+  return dpi > 0 ? dpi : 96;
+}
+
+// The ordinary window with an inside of the frame's size at the screen's scale (800 x 600 at
+// 100 %, 1200 x 900 at 150 %), as far as the monitor's work area holds it with the window's frame
+// around it, and never smaller than the frame's own size; in the middle of the work area, its
+// caption kept on the monitor where the monitor is smaller.
 RECT CentredWindowRect(HWND window, DWORD style) {
-  RECT rect{0, 0, kFrameWidth, kFrameHeight};
+  const RECT work = MonitorOf(window).rcWork;
+  RECT around{0, 0, 0, 0};
+  AdjustWindowRectEx(&around, style, FALSE, 0);
+  const int room_w = (work.right - work.left) - (around.right - around.left);
+  const int room_h = (work.bottom - work.top) - (around.bottom - around.top);
+  const int dpi = ScreenDpi();
+  int inside_w = MulDiv(kFrameWidth, dpi, 96);
+  int inside_h = MulDiv(kFrameHeight, dpi, 96);
+  if (inside_w > room_w || inside_h > room_h) {
+    const PixelRect fit = FitFrame(std::max(room_w, kFrameWidth), std::max(room_h, kFrameHeight));
+    inside_w = std::max(fit.w, kFrameWidth);
+    inside_h = std::max(fit.h, kFrameHeight);
+  }
+  RECT rect{0, 0, inside_w, inside_h};
   AdjustWindowRectEx(&rect, style, FALSE, 0);
   const int width = rect.right - rect.left;
   const int height = rect.bottom - rect.top;
-  const RECT work = MonitorOf(window).rcWork;
   const int left = std::max<int>(work.left, (work.left + work.right - width) / 2);
   const int top = std::max<int>(work.top, (work.top + work.bottom - height) / 2);
   return RECT{left, top, left + width, top + height};
@@ -307,6 +333,17 @@ std::intptr_t WinHost::Handle(unsigned message, std::uintptr_t wparam, std::intp
     }
     case WM_ERASEBKGND:
       return 1;  // the paint draws every pixel
+    case kDpiChanged: {
+      // Moved to a monitor of another scale: covering the screen, the window covers its new
+      // monitor; an ordinary one takes the size Windows suggests for the new scale.
+      RECT rect = *reinterpret_cast<const RECT*>(lparam);
+      if (mode_ == WindowMode::FullScreen) rect = MonitorOf(window).rcMonitor;
+      SetWindowPos(window, nullptr, rect.left, rect.top, rect.right - rect.left,
+                   rect.bottom - rect.top, SWP_NOZORDER | SWP_NOACTIVATE);
+      drawn_ = false;
+      QueuePaint();
+      return 0;
+    }
     case WM_SIZE:
       if (wparam == SIZE_MINIMIZED) {
         // A minimised window has lost its display surfaces until the game makes new ones.

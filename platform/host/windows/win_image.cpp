@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
@@ -114,6 +115,13 @@ bool CopySixteenBits(IWICBitmapFrameDecode* frame, bool green_six, Image& image)
   return true;
 }
 
+// Whether a call of the Windows Imaging Component failed. One that failed for want of memory goes
+// on as std::bad_alloc: the file is not to blame.
+bool Failed(HRESULT result) {
+  if (result == E_OUTOFMEMORY) throw std::bad_alloc();
+  return FAILED(result);
+}
+
 // Decodes data with the decoder of the given container format. The frame may hold at most
 // max_pixels pixels; `kind` names the format in the reasons.
 std::optional<Image> DecodeWith(const GUID& container, std::span<const std::uint8_t> data,
@@ -128,20 +136,20 @@ std::optional<Image> DecodeWith(const GUID& container, std::span<const std::uint
   ComRef<IWICBitmapFrameDecode> frame;
   // WIC only reads the bytes; its signature asks for a writable buffer all the same.
   BYTE* bytes = const_cast<BYTE*>(data.data());
-  if (FAILED(factory->CreateStream(stream.Out())) ||
-      FAILED(stream->InitializeFromMemory(bytes, static_cast<DWORD>(data.size())))) {
+  if (Failed(factory->CreateStream(stream.Out())) ||
+      Failed(stream->InitializeFromMemory(bytes, static_cast<DWORD>(data.size())))) {
     return Fail(error, "cannot read " + kind + " from memory");
   }
-  if (FAILED(factory->CreateDecoder(container, nullptr, decoder.Out()))) {
+  if (Failed(factory->CreateDecoder(container, nullptr, decoder.Out()))) {
     return Fail(error, "no " + kind + " decoder");
   }
-  if (FAILED(decoder->Initialize(stream.Get(), WICDecodeMetadataCacheOnDemand)) ||
-      FAILED(decoder->GetFrame(0, frame.Out()))) {
+  if (Failed(decoder->Initialize(stream.Get(), WICDecodeMetadataCacheOnDemand)) ||
+      Failed(decoder->GetFrame(0, frame.Out()))) {
     return Fail(error, "damaged " + kind + " header");
   }
   UINT width = 0;
   UINT height = 0;
-  if (FAILED(frame->GetSize(&width, &height)) || width == 0 || height == 0) {
+  if (Failed(frame->GetSize(&width, &height)) || width == 0 || height == 0) {
     return Fail(error, kind + " picture is empty");
   }
   if (width > static_cast<UINT>(kMaxImageSide) || height > static_cast<UINT>(kMaxImageSide) ||
@@ -151,7 +159,7 @@ std::optional<Image> DecodeWith(const GUID& container, std::span<const std::uint
 
   Image image(static_cast<int>(width), static_cast<int>(height));
   WICPixelFormatGUID format{};
-  if (FAILED(frame->GetPixelFormat(&format))) return Fail(error, "damaged " + kind + " file");
+  if (Failed(frame->GetPixelFormat(&format))) return Fail(error, "damaged " + kind + " file");
   if (format == GUID_WICPixelFormat16bppBGR555 || format == GUID_WICPixelFormat16bppBGR565) {
     if (!CopySixteenBits(frame.Get(), format == GUID_WICPixelFormat16bppBGR565, image)) {
       return Fail(error, "damaged " + kind + " file");
@@ -160,15 +168,15 @@ std::optional<Image> DecodeWith(const GUID& container, std::span<const std::uint
   }
 
   ComRef<IWICFormatConverter> converter;
-  if (FAILED(factory->CreateFormatConverter(converter.Out())) ||
-      FAILED(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppBGR,
+  if (Failed(factory->CreateFormatConverter(converter.Out())) ||
+      Failed(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppBGR,
                                    WICBitmapDitherTypeNone, nullptr, 0.0,
                                    WICBitmapPaletteTypeCustom))) {
     return Fail(error, "cannot convert the " + kind + " picture");
   }
   const UINT stride = width * 4;
   const auto size = static_cast<UINT>(image.pixels.size() * sizeof(std::uint32_t));
-  if (FAILED(converter->CopyPixels(nullptr, stride, size,
+  if (Failed(converter->CopyPixels(nullptr, stride, size,
                                    reinterpret_cast<BYTE*>(image.pixels.data())))) {
     return Fail(error, "damaged " + kind + " file");
   }
