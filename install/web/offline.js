@@ -2,7 +2,7 @@
 // site in the browser's cache, and takes up a new build that it found at an earlier visit at the
 // next start, before the game starts (the page waits for PaareOffline.ready). Where the browser
 // has no service workers, or the page does not come from https:// or this machine, the game
-// plays as a page that needs the network.
+// plays as a page that needs the network, and the page says so beside its buttons.
 var PaareOffline = {
   ready: Promise.resolve(),
 };
@@ -58,6 +58,11 @@ var PaareOffline = {
     }, () => undefined);
   }
 
+  // Where the game cannot be kept for offline play, the page says so, quietly (the game plays).
+  const mention = (text) => {
+    if (typeof Page === "object" && Page.mention) Page.mention(text);
+  };
+
   // The web app's manifest and the worker come once the board shows, so that what the browser
   // fetches for them (the manifest's icons; the whole site, into the worker's cache) never holds
   // the first screen back on a slow network: at the page's mark of the first frame, or ten
@@ -71,8 +76,14 @@ var PaareOffline = {
     manifest.href = "manifest.webmanifest";
     document.head.appendChild(manifest);
     if (workers) {
-      navigator.serviceWorker.register("sw.js").catch(
-          (error) => console.warn("paare: no offline play: " + error.message));
+      navigator.serviceWorker.register("sw.js").catch((error) => {
+        console.warn("paare: no offline play: " + error.message);
+        mention("Dieser Browser hält das Spiel nicht zum Spielen ohne Netz bereit.");
+      });
+    } else if (location.protocol !== "file:") {
+      mention(window.isSecureContext
+                  ? "Dieser Browser hält das Spiel nicht zum Spielen ohne Netz bereit."
+                  : "Ohne Netz spielt das Spiel nur, wenn die Seite über https:// kommt.");
     }
   };
   if (typeof PerformanceObserver === "function") {

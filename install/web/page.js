@@ -117,6 +117,15 @@ var Page = {
     }
   },
 
+  // Says text beside the buttons and on the end screen, where nothing else is said there: what
+  // the player may like to know but need not stop for.
+  mention(text) {
+    for (const id of ["paare-note", "paare-end-note"]) {
+      const note = document.getElementById(id);
+      if (!note.textContent) note.textContent = text;
+    }
+  },
+
   // The player's own files replace the game's of the same name, as files put beside the game
   // do on the desktop. The game checks each as it reads it; one it would not read is refused
   // here, with what the game says of it, so that no start after it fails.

@@ -3,8 +3,9 @@
 whole site, faces and sound included, in the browser's cache of the build (in Chromium the page
 is then installable: the DevTools protocol names no reason against it); with the server gone,
 the page loads again, plays a whole round with the known deal and the jingle, and saves a name,
-which a further start, still offline, shows in the list. Opened from a file (file://) instead,
-the page says in German that it must come from a web server.
+which a further start, still offline, shows in the list. In a browser without service workers
+the game plays and the page says that it needs the network. Opened from a file (file://)
+instead, the page says in German that it must come from a web server.
 
 Usage: offline.py SITE-FOLDER [ENGINE] (chromium, firefox, webkit; without one, Chromium through
 the DevTools protocol)
@@ -104,6 +105,19 @@ def offline_round(site, make_game):
     game.close()
 
 
+def without_workers(site, make_game):
+    """A browser without service workers (as some private modes are): the game plays, and the
+    page says beside its buttons that it needs the network."""
+    game = make_game()
+    game.browser.before_every_page("delete Navigator.prototype.serviceWorker;")
+    game.open()
+    game.wait_first_screen()
+    game.wait("the page's word that the game needs the network", lambda: "ohne Netz" in (
+        game.run("return document.getElementById('paare-note').textContent;") or ""))
+    game.start_round()
+    game.close()
+
+
 def from_a_file(site, make_game):
     game = make_game()
     game.browser.open("file://" + os.path.abspath(os.path.join(site.folder, "index.html")))
@@ -113,7 +127,10 @@ def from_a_file(site, make_game):
 
 
 def test(site, make_game):
-    for part in (offline_round, from_a_file):
+    parts = [without_workers, offline_round, from_a_file]
+    if paare.argument(2) == "webkit":
+        parts.remove(without_workers)  # its driver runs no script before the page's own
+    for part in parts:
         part(site, make_game)
 
 
