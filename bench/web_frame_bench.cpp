@@ -1,7 +1,8 @@
 // The frame benchmark in the browser: composing one whole 800 x 600 frame (frame_scene.h) in
 // WebAssembly against a memcpy of one frame there, each timed on its own many times and their
 // medians compared, so that the browser's interruptions count for neither. The browser's clock
-// counts in steps of 0.1 ms, about one memcpy of a frame: each sample times a batch of frames.
+// counts in steps of 0.1 ms, about one memcpy of a frame: each sample times a batch of frames,
+// and a batch of compositions alone.
 // Google Benchmark has no WebAssembly build among Debian's packages; this program prints the same
 // figures as its counters, one "name=value" a line, for bench/run. Run by the test page
 // (tests/web/unit.html), which brings the fonts.
@@ -38,16 +39,18 @@ int main() {
   }
   constexpr int kBatch = 20;
   for (int sample = 0; sample < 40; ++sample) {
-    double compose = 0;
+    // A batch of whole frames, composed and flipped; then a batch of compositions alone (each
+    // into the same back buffer), since the clock is too coarse to time one composition.
     const double start = emscripten_get_now();
     for (int i = 0; i < kBatch; ++i) {
-      const double frame = emscripten_get_now();
       scene.ComposeFrame();
-      compose += emscripten_get_now() - frame;
       scene.Flip();
     }
     frame_ms.push_back((emscripten_get_now() - start) / kBatch);
-    compose_ms.push_back(compose / kBatch);
+    const double composing = emscripten_get_now();
+    for (int i = 0; i < kBatch; ++i) scene.ComposeFrame();
+    compose_ms.push_back((emscripten_get_now() - composing) / kBatch);
+    scene.Flip();
     const double copy = emscripten_get_now();
     for (int i = 0; i < kBatch; ++i) {
       std::memcpy(to.data(), from.data(), bench::kFramePixels * sizeof(std::uint32_t));

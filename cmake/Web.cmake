@@ -11,8 +11,32 @@
 #   (a resource's id), which no pointer is on Windows, and WebAssembly's memory starts at 0.
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
+# WebAssembly's SIMD and bulk memory operations, which every engine the game is tested in runs
+# (Chromium, Firefox, WebKit): the frame's composition is copies and fills of pixel rows.
+add_compile_options(-msimd128 -mbulk-memory)
+add_link_options(-msimd128 -mbulk-memory)
 
 set(PAARE_WEB_HOST_JS ${PROJECT_SOURCE_DIR}/platform/host/web/web_host.js)
+
+# The fonts the game's text is drawn with: Liberation Sans, the font that stands in for Arial on
+# Linux too (Debian's fonts-liberation, with python3-fonttools and python3-brotli to make the
+# page's WOFF2 subsets of them: install/web/web_fonts.py).
+set(PAARE_WEB_FONT_DIR /usr/share/fonts/truetype/liberation)
+set(PAARE_WEB_FONT_NAMES LiberationSans-Regular LiberationSans-Bold)
+set(PAARE_WEB_FONT_SOURCES)
+set(PAARE_WEB_FONTS)
+foreach(font ${PAARE_WEB_FONT_NAMES})
+  if(NOT EXISTS ${PAARE_WEB_FONT_DIR}/${font}.ttf)
+    message(FATAL_ERROR "${PAARE_WEB_FONT_DIR}/${font}.ttf is missing: install Debian's fonts-liberation")
+  endif()
+  list(APPEND PAARE_WEB_FONT_SOURCES ${PAARE_WEB_FONT_DIR}/${font}.ttf)
+  list(APPEND PAARE_WEB_FONTS ${PROJECT_BINARY_DIR}/fonts/${font}.woff2)
+endforeach()
+execute_process(COMMAND /usr/bin/python3 -c "import fontTools.ttLib, brotli"
+  RESULT_VARIABLE paare_fonttools_missing OUTPUT_QUIET ERROR_QUIET)
+if(paare_fonttools_missing)
+  message(FATAL_ERROR "The page's fonts need Debian's python3-fonttools and python3-brotli")
+endif()
 
 function(paare_web_program target)
   target_link_options(${target} PRIVATE

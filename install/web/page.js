@@ -13,7 +13,7 @@ var Page = {
   // Needed for the first screen: fetched before the game starts. The faces and the sound follow
   // once the first screen shows.
   firstFiles: ["karte.bmp", "vorlage.jpg"],
-  fonts: ["LiberationSans-Regular.ttf", "LiberationSans-Bold.ttf"],
+  fonts: ["LiberationSans-Regular.woff2", "LiberationSans-Bold.woff2"],
   // How long the start waits for a save of the game in another tab (milliseconds).
   startWait: 400,
   openRest: null,
@@ -71,7 +71,16 @@ var Page = {
   },
 
   async prepare() {
-    await Promise.all([Paare.storage.open(this.startWait), this.installFonts()]);
+    // The first screen's pictures are decoded as soon as they are here, both at once, while the
+    // rest of the start goes on; the game takes the pictures when it reads those very files.
+    this.firstComing.then((files) => {
+      for (const [name, bytes] of files) {
+        if (bytes) Paare.pictures.early(bytes, name.endsWith(".jpg") ? "image/jpeg" : "image/bmp");
+      }
+    });
+    await Promise.all([Paare.storage.open(this.startWait), this.installFonts(),
+                       PaareOffline.ready]);
+    await Paare.storage.runtime;
     for (const file of await this.firstComing) {
       if (file[1]) FS.writeFile(Paare.storage.standardFolder + "/" + file[0], file[1]);
     }
@@ -105,6 +114,15 @@ var Page = {
     if (text && folded && document.getElementById("paare-end").hidden) {
       document.getElementById("paare-notice-text").textContent = text;
       document.getElementById("paare-notice").hidden = false;
+    }
+  },
+
+  // Says text beside the buttons and on the end screen, where nothing else is said there: what
+  // the player may like to know but need not stop for.
+  mention(text) {
+    for (const id of ["paare-note", "paare-end-note"]) {
+      const note = document.getElementById(id);
+      if (!note.textContent) note.textContent = text;
     }
   },
 
@@ -186,21 +204,25 @@ var Page = {
                                 : "Es sind schon die Standardbilder.");
   },
 
-  // The buttons stand in the wider of the black bars beside the frame, never over it. Where the
-  // frame fills the page, they fold into one small button in its top right corner, in the
-  // board's margin, which unfolds them.
+  // The buttons stand in the wider of the black bars beside the frame, never over it (in a bar
+  // as narrow as a 16:10 screen leaves, their words on lines of their own). Where the frame
+  // fills the page (a 4:3 screen), they fold into one small button in its top right corner, as
+  // large as the board's margin there (the cards begin 27 pixels from the frame's top and end
+  // 30 from its right), which unfolds them.
   placeTools(x, y, w, h) {
     const tools = document.getElementById("paare-tools");
     const side = x;
     const below = window.innerHeight - (y + h);
     tools.hidden = false;
     tools.style.cssText = "";
-    const folded = side < 140 && below < 44;
+    const folded = side < 96 && below < 44;
     const menu = document.getElementById("paare-menu");
     menu.hidden = !folded;
     menu.style.top = y + "px";
     menu.style.right = Math.max(0, window.innerWidth - (x + w)) + "px";
-    if (side >= 140) {
+    menu.style.width = Math.min(40, Math.floor(w * 30 / 800)) + "px";
+    menu.style.height = Math.min(40, Math.floor(h * 27 / 600)) + "px";
+    if (side >= 96) {
       tools.className = "beside";
       tools.style.right = "0px";
       tools.style.top = "0px";
@@ -307,14 +329,19 @@ var Served = location.protocol !== "file:";
 if (Served) Page.fetchFirst();
 
 var Module = {
+  // The folder is made while the browser still compiles the game's WebAssembly (preInit comes
+  // as soon as paare.js has run, before its code is ready); the game starts when both are done.
+  preInit: [function () {
+    if (!Served) return;
+    Paare.storage.runtime = new Promise((running) => { Page.running = running; });
+    Page.start();
+    Page.preparing = Page.prepare().catch((error) => console.error(error));
+  }],
   preRun: [function () {
     if (!Served) return;
-    Page.start();
+    Page.running();
     addRunDependency("paare-folder");
-    Page.prepare().then(() => removeRunDependency("paare-folder"), (error) => {
-      console.error(error);
-      removeRunDependency("paare-folder");
-    });
+    Page.preparing.then(() => removeRunDependency("paare-folder"));
   }],
   print: (text) => console.log(text),
   printErr: (text) => console.warn(text),

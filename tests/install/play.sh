@@ -72,7 +72,7 @@ said=$(env -u DISPLAY -u WAYLAND_DISPLAY PATH="$W/stubs:$PATH" "$tree/play" --we
   fail "--web: the packages to build the browser's game were not ensured"
 grep -q -- '--preset web' "$W/cmake.log" 2>/dev/null || fail "--web: not configured with the preset web"
 grep -q -- '--build --preset web' "$W/cmake.log" 2>/dev/null || fail "--web: not built with the preset web"
-[[ "$(cat "$W/server.log" 2>/dev/null)" == "-m http.server 8080 --bind 127.0.0.1 --directory build-web" ]] ||
+[[ "$(cat "$W/server.log" 2>/dev/null)" == "scripts/serve-web --port 8080 --bind 127.0.0.1 build-web" ]] ||
   fail "--web: not served from build-web on 127.0.0.1:8080: $(cat "$W/server.log" 2>/dev/null)"
 [[ $said == *"http://127.0.0.1:8080/"* ]] || fail "--web: the address was not printed: $said"
 

@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# The game's page in headless Chromium, 800 x 600: its first screen shows the same pixels as the
-# Linux game's (tests/e2e/screens.sh: the card backs, lines and buttons exactly, the background
-# within a few levels, the text by its ink), and the top-ten list is in the browser's storage.
-# Usage: first_screen.sh SITE-FOLDER DEFAULTS-DIR [LINUX-PAARE]
-# Without LINUX-PAARE the screen is checked on its own and the test ends as skipped.
+# The game's page in a browser, 800 x 600: its first screen shows the same pixels as the Linux
+# game's (tests/e2e/screens.sh: the card backs, lines and buttons exactly, the background within
+# a few levels, the text by its ink), the top-ten list is in the browser's storage, and the site
+# came compressed.
+# Usage: first_screen.sh SITE-FOLDER DEFAULTS-DIR LINUX-PAARE [ENGINE]
+# ENGINE is chromium, firefox or webkit (engines.py); without one, Chromium through the DevTools
+# protocol. Without LINUX-PAARE ("") the screen is checked on its own and the test ends as
+# skipped.
 site=$1
 defaults=$2
 linux_game=${3:-}
+engine=${4:-}
 source "$(dirname "$0")/../e2e/harness.sh"
 source "$(dirname "$0")/../e2e/screens.sh"
 
@@ -24,11 +28,11 @@ if [[ -n "$linux_game" && -x "$linux_game" ]]; then
 fi
 
 shot=$E2E_WORK/web.png
-/usr/bin/python3 -B "$(dirname "$0")/first_screen_shot.py" "$site" "$shot" || exit $?
+/usr/bin/python3 -B "$(dirname "$0")/first_screen_shot.py" "$site" "$shot" $engine || exit $?
 
 screens_check_alone "$shot" "$defaults/karte.bmp"
 if [[ -n "$linux_shot" ]]; then
-  screens_compare "$linux_shot" "$shot" web
+  screens_compare "$linux_shot" "$shot" "web${engine:+-$engine}"
 elif [[ $E2E_FAILURES -eq 0 ]]; then
   echo "skipped the comparison with the Linux game: no Linux paare given (PAARE_LINUX_GAME)" >&2
   exit 77

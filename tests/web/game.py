@@ -1,18 +1,27 @@
-"""The game's page in headless Chromium, driven as a player drives it: presses and keys through
-the browser's own input (the DevTools protocol), the frame read from the page's canvas.
+"""The game's page in a browser, driven as a player drives it: presses and keys through the
+browser's own input, the frame read from the page's canvas. The Chromium-only tests drive headless
+Chromium through the DevTools protocol (browser.py); the tests that run in every engine name one
+as their second argument (engines.py: chromium, firefox, webkit) and drive it through its
+WebDriver input.
 
 Every wait names the state it waits for, and the state must be one the page did not show before
-the action, so that seeing it proves the action was handled. The wall clock of every page stands
-at second 1 of 1970, as libfaketime makes it for the Linux game's tests: the deal is then known.
+the action, so that seeing it proves the action was handled. The wall clock of the page stands at
+second 1 of 1970 when a round starts, as libfaketime makes it for the Linux game's tests: the
+deal is then known. (Through the DevTools protocol the clock stands there from the page's start;
+in the tests of every engine it is stopped there just before START is pressed, as WebKitGTK's
+driver cannot run a script before the page's own.)
 """
 
 import base64
 import hashlib
 import os
+import signal
 import sys
+import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import browser  # noqa: E402
+import engines  # noqa: E402
 
 # The limit of a wait, in seconds: a busy machine makes everything many times slower.
 LIMIT = float(os.environ.get("E2E_LIMIT", "120"))
@@ -40,36 +49,55 @@ class Failure(Exception):
 class Game:
     """One browser window on the game's page of a site."""
 
-    def __init__(self, site, beside=None, width=800, height=600, profile=None, touch=False):
-        """A window of a browser of its own, or a new window beside another game's (the same
-        browser, so the same storage: another tab of the game); with touch, a touch screen
-        without keys (a tablet)."""
+    def __init__(self, site, beside=None, width=800, height=600, profile=None, touch=False,
+                 engine=None):
+        """A window of a browser of its own (headless Chromium through the DevTools protocol, or
+        the engine named), or a new window beside another game's (the same browser, so the same
+        storage: another tab of the game); with touch, a touch screen without keys (a
+        tablet)."""
         self.site = site
         self.touch = touch
         self.own_browser = beside is None
+        self.closed = False
         if beside is None:
-            self.browser = browser.Browser(width, height, profile)
+            if engine:
+                self.browser = engines.start(engine, width, height)
+            else:
+                self.browser = browser.Browser(width, height, profile)
             if touch:
-                self.browser.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
-                                                    {"enabled": True, "maxTouchPoints": 5})
+                self.browser.emulate_touch()
+            self.window = self.browser.current_tab()
+            # In every engine alike the clock is stopped just before START; through the DevTools
+            # protocol it stands from the page's start.
+            self.clock_from_start = engine is None
         else:
             self.browser = beside.browser
-            self.browser.driver.switch_to.new_window("window")
-            self.browser.resize(width, height)
-        self.window = self.browser.driver.current_window_handle
-        self.browser.before_every_page(FROZEN_CLOCK)
+            self.window = self.browser.new_window(width, height)
+            self.clock_from_start = beside.clock_from_start
+        if self.clock_from_start:
+            self.browser.before_every_page(FROZEN_CLOCK)
 
     def focus(self):
         """Makes this game's window the one the browser shows and the test drives."""
-        self.browser.driver.switch_to.window(self.window)
-        self.browser.driver.execute_cdp_cmd("Page.bringToFront", {})
+        self.browser.focus(self.window)
 
     def open(self):
         self.browser.open(self.site.url("index.html"))
 
+    def close_window(self):
+        """Closes this game's window beside another game's (another tab of the game goes)."""
+        if not self.own_browser and not self.closed:
+            self.closed = True
+            self.browser.close_tab(self.window)
+
     def close(self):
-        if self.own_browser:
+        if self.own_browser and not self.closed:
+            self.closed = True
             self.browser.close()
+
+    def run(self, script, *args):
+        """Runs script (a function's body) in the page; a promise it returns is waited for."""
+        return self.browser.run(script, *args)
 
     # --- what the page shows ---
 
@@ -126,42 +154,55 @@ class Game:
 
     def stored_list(self):
         """The top-ten list as the browser's storage (IndexedDB) holds it, or None."""
-        return self.browser.driver.execute_async_script("""
-            const done = arguments[arguments.length - 1];
-            const request = indexedDB.open("/paare");
-            request.onerror = () => done(null);
-            request.onsuccess = () => {
-              const database = request.result;
-              if (!database.objectStoreNames.contains("FILE_DATA")) {
-                database.close();
-                done(null);
-                return;
-              }
-              const read = database.transaction("FILE_DATA").objectStore("FILE_DATA")
-                  .get("/paare/liste.dat");
-              read.onsuccess = () => {
-                database.close();
-                const entry = read.result;
-                done(entry && entry.contents ? new TextDecoder("latin1").decode(entry.contents)
-                                             : null);
+        return self.browser.run("""
+            return new Promise((done) => {
+              const request = indexedDB.open("/paare");
+              request.onerror = () => done(null);
+              request.onsuccess = () => {
+                const database = request.result;
+                if (!database.objectStoreNames.contains("FILE_DATA")) {
+                  database.close();
+                  done(null);
+                  return;
+                }
+                const read = database.transaction("FILE_DATA").objectStore("FILE_DATA")
+                    .get("/paare/liste.dat");
+                read.onsuccess = () => {
+                  database.close();
+                  const entry = read.result;
+                  done(entry && entry.contents ? new TextDecoder("latin1").decode(entry.contents)
+                                               : null);
+                };
+                read.onerror = () => {
+                  database.close();
+                  done(null);
+                };
               };
-              read.onerror = () => {
-                database.close();
-                done(null);
-              };
-            };""")
+            });""")
 
     # --- waiting ---
 
     def wait(self, what, check, limit=LIMIT):
         try:
-            return self.browser.wait(what, limit, check)
+            return browser.wait(what, limit, check)
         except browser.Timeout as timeout:
             raise Failure(str(timeout) + self.context()) from None
 
     def context(self):
+        """What the reader of a failure needs: the page as it was, and its console."""
+        said = ""
+        try:
+            kept = tempfile.NamedTemporaryFile(prefix="paare-web-failed-", suffix=".png",
+                                               delete=False)
+            with kept:
+                kept.write(self.browser.screenshot())
+            said += "\nthe page at that moment: %s" % kept.name
+        except Exception as error:
+            said += "\n(no screenshot: %s)" % error
         lines = self.browser.console()
-        return "\n--- the page's console:\n" + "\n".join(lines[-20:]) if lines else ""
+        if lines:
+            said += "\n--- the page's console:\n" + "\n".join(lines[-20:])
+        return said
 
     def wait_pixel(self, x, y, colour, what=None):
         self.wait(what or "(%d, %d) %s" % (x, y, colour), lambda: self.pixel(x, y) == colour)
@@ -178,26 +219,11 @@ class Game:
     def click(self, x, y, button="left"):
         """A press and release of the mouse at the page's pixel (x, y); a tap on a touch
         screen."""
-        if self.touch:
-            for kind, points in (("touchStart", [{"x": x, "y": y}]), ("touchEnd", [])):
-                self.browser.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {
-                    "type": kind, "touchPoints": points})
-            return
-        for kind in ("mousePressed", "mouseReleased"):
-            self.browser.driver.execute_cdp_cmd("Input.dispatchMouseEvent", {
-                "type": kind, "x": x, "y": y, "button": button, "clickCount": 1})
+        self.browser.click(x, y, button)
 
     def key(self, name):
-        """A key as the keyboard gives it: a letter or digit, or Enter, Escape, Backspace."""
-        codes = {"Enter": (13, "\r"), "Escape": (27, ""), "Backspace": (8, ""), "Tab": (9, "")}
-        code, text = codes[name] if name in codes else (ord(name.upper()), name)
-        event = {"windowsVirtualKeyCode": code, "nativeVirtualKeyCode": code, "key": name,
-                 "code": "Key" + name.upper() if name.isalpha() and len(name) == 1 else name}
-        down = dict(event, type="keyDown" if text else "rawKeyDown")
-        if text:
-            down["text"] = text
-        self.browser.driver.execute_cdp_cmd("Input.dispatchKeyEvent", down)
-        self.browser.driver.execute_cdp_cmd("Input.dispatchKeyEvent", dict(event, type="keyUp"))
+        """A key as the keyboard gives it: a letter or digit, or Enter, Escape, Backspace, Tab."""
+        self.browser.key(name)
 
     def offer_files(self, files, how="drop"):
         """The player's own files, {name: bytes}, dropped onto the page or chosen with its
@@ -228,6 +254,8 @@ class Game:
                     box.top + (arguments[1] + 0.5) * box.height / 600];""", x, y)
 
     def start_round(self):
+        if not self.clock_from_start:
+            self.browser.run(FROZEN_CLOCK)  # the deal of second 1
         self.click(*self.at(400, 523))  # START
         self.wait_pixel(335, 533, "808080", "the round running (START grey)")
 
@@ -256,19 +284,21 @@ class Game:
         """Puts a record for the game's file name straight into the browser's storage, as
         another tab, an older game or a damaged profile leaves it; record_js is a JavaScript
         expression of the value."""
-        return self.browser.driver.execute_async_script("""
-            const done = arguments[arguments.length - 1];
-            const request = indexedDB.open("/paare", 21);
-            request.onupgradeneeded = () => request.result.createObjectStore("FILE_DATA")
-                .createIndex("timestamp", "timestamp", {unique: false});
-            request.onerror = () => done(false);
-            request.onsuccess = () => {
-              const database = request.result;
-              const transaction = database.transaction("FILE_DATA", "readwrite");
-              transaction.objectStore("FILE_DATA").put(%s, "/paare/" + arguments[0]);
-              transaction.oncomplete = () => { database.close(); done(true); };
-              transaction.onabort = () => { database.close(); done(false); };
-            };""" % record_js, name)
+        return self.browser.run("""
+            const name = arguments[0];
+            return new Promise((done) => {
+              const request = indexedDB.open("/paare", 21);
+              request.onupgradeneeded = () => request.result.createObjectStore("FILE_DATA")
+                  .createIndex("timestamp", "timestamp", {unique: false});
+              request.onerror = () => done(false);
+              request.onsuccess = () => {
+                const database = request.result;
+                const transaction = database.transaction("FILE_DATA", "readwrite");
+                transaction.objectStore("FILE_DATA").put(%s, "/paare/" + name);
+                transaction.oncomplete = () => { database.close(); done(true); };
+                transaction.onabort = () => { database.close(); done(false); };
+              };
+            });""" % record_js, name)
 
     def notice(self):
         """The line the page shows over everything, or None while it shows none."""
@@ -277,14 +307,27 @@ class Game:
             return notice.hidden ? null : notice.textContent.trim();""")
 
 
-def run(test):
-    """Runs test(site, make_game) and ends the process: 0 passed, 1 failed, 77 skipped."""
-    browser.require_browser()
-    root = sys.argv[1]
-    site = browser.Site(root)
+def argument(index):
+    """The command line's argument, or None where it has fewer."""
+    return sys.argv[index] if len(sys.argv) > index else None
+
+
+def run(test, engine=None, folder=None):
+    """Runs test(site, make_game) with the site of the folder (the first argument's where none
+    is given), and gives the process's status: 0 passed, 1 failed, 77 skipped. The games are the
+    engine's (engines.py), or without one Chromium's through the DevTools protocol. Ended from
+    outside (CTest's time limit), it still closes its browsers."""
+    if engine:
+        engines.require(engine)
+    else:
+        browser.require_browser()
+    signal.signal(signal.SIGTERM, lambda number, frame: sys.exit(1))
+    site = browser.Site(folder or sys.argv[1])
     games = []
 
     def make_game(**options):
+        if engine and "beside" not in options:
+            options.setdefault("engine", engine)
         game = Game(site, **options)
         games.append(game)
         return game

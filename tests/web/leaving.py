@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """However the page ends while a name is typed, the name is kept: a reload, another address in
-the same tab, Escape in full screen (which the page keeps from the browser where it can), and
+the same tab (and back), Escape in full screen (which the page keeps from the browser where it can), and
 leaving full screen as the browser does on Escape where the page cannot keep it.
 
 Usage: leaving.py SITE-FOLDER
@@ -56,11 +56,14 @@ def test(site, make_game):
     if not stored.startswith("ABC\r\n"):
         raise paare.Failure("after a reload in name entry the list begins %r" % stored[:20])
 
-    # Another address in the same tab.
+    # Another address in the same tab, and back: the page, which the browser may keep frozen for
+    # going back (nothing in how it is served forbids that), saved the name before it was
+    # frozen, and going back to it starts the game anew.
     def elsewhere():
         game.browser.open("about:blank")
         game.wait("the other address",
                   lambda: game.browser.run("return location.href;") == "about:blank")
+        game.browser.driver.back()
     stored = named_then(game, "DEF", elsewhere)
     if "DEF\r\n" not in stored:
         raise paare.Failure("after leaving for another address the list is %r" % stored[:40])

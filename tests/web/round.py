@@ -5,7 +5,8 @@ pairs winning the round and the jingle playing, a name typed at its rank and sav
 reload the list still holds it; ENDE ends the game and the page says so, with nothing of the
 game still waiting.
 
-Usage: round.py SITE-FOLDER
+Usage: round.py SITE-FOLDER [ENGINE] (chromium, firefox, webkit; without one, Chromium through the
+DevTools protocol)
 """
 
 import os
@@ -17,10 +18,9 @@ import game as paare  # noqa: E402
 
 def background_colours(game, points):
     """The background picture's colours at the frame's points, as the browser decodes it."""
-    return game.browser.driver.execute_async_script("""
-        const done = arguments[arguments.length - 1];
+    return game.run("""
         const points = arguments[0];
-        fetch("vorlage.jpg").then((response) => response.blob())
+        return fetch("vorlage.jpg").then((response) => response.blob())
           .then((blob) => createImageBitmap(blob, {premultiplyAlpha: "none",
                                                    colorSpaceConversion: "none"}))
           .then((bitmap) => {
@@ -29,17 +29,16 @@ def background_colours(game, points):
             canvas.height = bitmap.height;
             const context = canvas.getContext("2d");
             context.drawImage(bitmap, 0, 0);
-            done(points.map(([x, y]) => {
+            return points.map(([x, y]) => {
               const data = context.getImageData(x, y, 1, 1).data;
               return ((data[0] << 16) | (data[1] << 8) | data[2]).toString(16)
                   .padStart(6, "0").toUpperCase();
-            }));
+            });
           });""", points)
 
 
 def test(site, make_game):
     game = make_game()
-    game.browser.driver.set_script_timeout(paare.LIMIT)
     game.open()
     game.wait_first_screen()
     card_back = game.region(*paare.slot_area(0))
@@ -94,7 +93,7 @@ def test(site, make_game):
         raise paare.Failure("after a reload rank 1 shows the default entry, not BERT2")
 
     # ENDE ends the game: the page says so, and nothing of the game waits any more.
-    game.click(400, 556)
+    game.click(*game.at(400, 556))
     game.wait("the page's line that the game has ended",
               lambda: game.ended() and "Das Spiel ist beendet." in game.ended())
     waiting = game.browser.run("return Paare.host.wake !== null || Paare.host.queue.length > 0;")
@@ -103,4 +102,4 @@ def test(site, make_game):
 
 
 if __name__ == "__main__":
-    sys.exit(paare.run(test))
+    sys.exit(paare.run(test, paare.argument(2)))

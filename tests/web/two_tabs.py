@@ -5,7 +5,8 @@ the faster round's first (of equal times the earlier save's), as two games on on
 desktop. The tab that saved first then changes its pictures (its own card back, then the
 standard pictures back): the list, with the other tab's name, stays.
 
-Usage: two_tabs.py SITE-FOLDER
+Usage: two_tabs.py SITE-FOLDER [ENGINE] (chromium, firefox, webkit; without one, Chromium through
+the DevTools protocol)
 """
 
 import os
@@ -75,4 +76,4 @@ def test(site, make_game):
 
 
 if __name__ == "__main__":
-    sys.exit(paare.run(test))
+    sys.exit(paare.run(test, paare.argument(2)))

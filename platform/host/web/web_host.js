@@ -62,10 +62,18 @@ Paare.host = {
     window.addEventListener("resize", () => this.push([4, 0, 0, 0, 0, 0]));
     document.addEventListener("visibilitychange", () =>
       this.push([document.hidden ? 5 : 6, 0, 0, 0, 0, 0]));
-    // The page is closed or left: the game is asked to end, as a closed window asks it.
+    // The page is closed or left: the game is asked to end, as a closed window asks it. What
+    // the game does then (a name being typed saved) must be done before this event is over: a
+    // page that the browser keeps for going back to (its back-forward cache) is frozen right
+    // after it, and a page that goes runs nothing more either.
     window.addEventListener("pagehide", () => {
-      Paare.storage.leaving = true;
+      Paare.storage.leave();
       this.push([3, 0, 0, 0, 0, 0]);
+    });
+    // Come back to such a kept page, the player finds the game as a new visit starts it: the
+    // old one ended when the page was left.
+    window.addEventListener("pageshow", (event) => {
+      if (event.persisted) location.reload();
     });
     return true;
   },
@@ -115,7 +123,10 @@ Paare.host = {
       this.fullScreenAsked = true;
       const page = document.documentElement;
       if (page.requestFullscreen && !document.fullscreenElement) {
-        page.requestFullscreen().then(() => this.keepEscape(), () => {});
+        page.requestFullscreen().then(() => {
+          this.keepEscape();
+          this.keepLandscape();
+        }, () => {});
       }
     }
     // A touch is a press of the left button where the finger is.
@@ -198,6 +209,17 @@ Paare.host = {
     try {
       if (navigator.keyboard && navigator.keyboard.lock) {
         navigator.keyboard.lock(["Escape"]).catch(() => {});
+      }
+    } catch (error) {
+    }
+  },
+
+  // In full screen a phone or tablet keeps the game in landscape, where the browser lets the page
+  // say so (the Screen Orientation API); elsewhere the page asks the player to turn it.
+  keepLandscape() {
+    try {
+      if (screen.orientation && screen.orientation.lock) {
+        screen.orientation.lock("landscape").catch(() => {});
       }
     } catch (error) {
     }
@@ -390,7 +412,13 @@ Paare.pictures = {
     return this.canvas.getContext("2d", {willReadFrequently: true});
   },
 
-  async decode(bytes, type) {
+  // Pictures the page decoded before the game asked (the first screen's): [bytes, promise].
+  earlier: [],
+
+  // The browser's decoding of a file: its size and RGBA pixels, its size alone where the game
+  // refuses it, or null where the browser cannot decode it.
+  // (A decoding of its own, beside another, draws on a canvas of its own.)
+  async pixels(bytes, type, own) {
     let bitmap;
     try {
       bitmap = await createImageBitmap(new Blob([bytes], {type}),
@@ -402,14 +430,46 @@ Paare.pictures = {
     const height = bitmap.height;
     if (width <= 0 || height <= 0 || width > 8192 || height > 8192) {
       bitmap.close();
-      return {width, height};
+      return {width, height, data: null};
     }
-    const context = this.surface(width, height);
-    context.clearRect(0, 0, width, height);
+    let context;
+    if (own) {
+      const canvas = document.createElement("canvas");
+      canvas.width = width;
+      canvas.height = height;
+      context = canvas.getContext("2d", {willReadFrequently: true});
+    } else {
+      context = this.surface(width, height);
+      context.clearRect(0, 0, width, height);
+    }
     context.drawImage(bitmap, 0, 0);
     bitmap.close();
-    this.decoded = context.getImageData(0, 0, width, height).data;
-    return {width, height};
+    return {width, height, data: context.getImageData(0, 0, width, height).data};
+  },
+
+  // Starts decoding a file the game is about to read.
+  early(bytes, type) {
+    this.earlier.push([bytes, type, this.pixels(bytes, type, true)]);
+  },
+
+  // The early decoding of exactly these bytes, taken (once), or null.
+  takeEarly(bytes, type) {
+    const same = (a, b) => {
+      if (a.length !== b.length) return false;
+      for (let i = 0; i < a.length; ++i) {
+        if (a[i] !== b[i]) return false;
+      }
+      return true;
+    };
+    const at = this.earlier.findIndex((entry) => entry[1] === type && same(entry[0], bytes));
+    return at < 0 ? null : this.earlier.splice(at, 1)[0][2];
+  },
+
+  async decode(bytes, type) {
+    const picture = await (this.takeEarly(bytes, type) || this.pixels(bytes, type, false));
+    if (!picture) return null;
+    this.decoded = picture.data;
+    return {width: picture.width, height: picture.height};
   },
 
   take(pixels) {
@@ -451,6 +511,8 @@ Paare.pictures = {
 // Text drawn by the browser with the fonts the page brings (declared as "PaareSans").
 Paare.text = {
   canvas: null,
+  // The weights whose font the page handed to the browser.
+  installed: new Set(),
 
   surface(width, height) {
     if (!this.canvas) this.canvas = document.createElement("canvas");
@@ -479,18 +541,17 @@ Paare.text = {
     for (let i = 0, n = width * height; i < n; ++i) HEAPU8[out + i] = data[4 * i + 3];
   },
 
-  // Hands the fonts to the browser and puts their files where the game reads their metrics.
-  // files: {"LiberationSans-Regular.ttf": bytes, ...}
+  // Hands the fonts to the browser (the game knows their metrics from the build).
+  // files: {"LiberationSans-Regular.woff2": bytes, ...}
   async install(files) {
-    const weights = {"LiberationSans-Regular.ttf": "400", "LiberationSans-Bold.ttf": "700"};
-    FS.mkdirTree("/fonts");
-    for (const name of Object.keys(files)) {
-      const bytes = files[name];
-      FS.writeFile("/fonts/" + name, bytes);
-      const face = new FontFace("PaareSans", bytes, {weight: weights[name] || "400"});
+    const weights = {"LiberationSans-Regular.woff2": "400", "LiberationSans-Bold.woff2": "700"};
+    await Promise.all(Object.keys(files).map(async (name) => {
+      const weight = weights[name] || "400";
+      const face = new FontFace("PaareSans", files[name], {weight: weight});
       await face.load();
       document.fonts.add(face);
-    }
+      this.installed.add(Number(weight));
+    }));
   },
 };
 
@@ -516,6 +577,10 @@ Paare.storage = {
   // The page's own files still on their way: name -> promise.
   coming: new Map(),
   lockName: "paare-liste",
+  // The folder lives in the game's memory, which is there once its code runs: the page starts
+  // opening the database and taking the lock while the browser still compiles the code, and sets
+  // this to what tells when the code runs (a promise); the folder is written only after that.
+  runtime: Promise.resolve(),
   databaseName: "/paare",
   databaseVersion: 21,
   storeName: "FILE_DATA",
@@ -535,6 +600,9 @@ Paare.storage = {
   // stored again after such trouble).
   onTrouble: null,
   leaving: false,
+  // Settles when the page is left (leave()): no wait of the folder's outlasts that.
+  left: null,
+  leaveNow: null,
   opened: false,
   startLock: null,
   held: null,
@@ -826,6 +894,7 @@ Paare.storage = {
       };
     }, ms);
     if (!read) return false;
+    await this.runtime;
     const files = this.local().files;
     for (const entry of records) {
       const name = entry[0];
@@ -1095,8 +1164,6 @@ Paare.storage = {
   // from the database, all within about two seconds whatever other tabs do.
   async open(waitMs) {
     this.opened = true;
-    FS.mkdirTree(this.folder);
-    FS.mkdirTree(this.standardFolder);
     if (typeof BroadcastChannel !== "undefined" && !this.channel) {
       try {
         this.channel = new BroadcastChannel("paare-folder");
@@ -1106,6 +1173,9 @@ Paare.storage = {
       }
     }
     const database = await this.connect(this.openWait);
+    await this.runtime;
+    FS.mkdirTree(this.folder);
+    FS.mkdirTree(this.standardFolder);
     if (!database) {
       FS.chdir(this.folder);
       if (!this.keeps()) {
@@ -1144,6 +1214,21 @@ Paare.storage = {
     if (release) written.then(release, release);
   },
 
+  // The page is going: from now on nothing waits (for the lock, for the database), and what
+  // the game changes is written at once (writeNow: without first reading what other tabs
+  // saved, which the folder heard of already on their channel).
+  leave() {
+    this.leaving = true;
+    if (this.leaveNow) this.leaveNow();
+  },
+
+  // What the promise gives, or what instead once the page is left before it settles.
+  unlessLeft(promise, instead) {
+    if (!this.left) this.left = new Promise((done) => { this.leaveNow = done; });
+    if (this.leaving) this.leaveNow();
+    return Promise.race([promise, this.left.then(() => instead)]);
+  },
+
   // Holds the folder for the game's save (at most waitMs for the lock) and takes up what the
   // other tabs saved. False when another tab kept the lock or the database all that time.
   async hold(waitMs) {
@@ -1153,11 +1238,18 @@ Paare.storage = {
       this.holds += 1;
       return true;
     }
-    const release = await this.lock(waitMs);
+    const asked = this.lock(waitMs);
+    const release = await this.unlessLeft(asked, "left");
+    if (release === "left") {
+      // Left while waiting: the save goes on without the lock, which is let go of at once
+      // should it still come.
+      asked.then((late) => late && late());
+      return true;
+    }
     if (!release) return false;
     this.held = release;
     this.holds = 1;
-    if (this.opened && !(await this.takeUp(this.saveReadWait, true))) {
+    if (this.opened && !(await this.unlessLeft(this.takeUp(this.saveReadWait, true), true))) {
       this.release();
       return false;
     }

@@ -1,6 +1,6 @@
 // Text drawn by the browser, with the fonts the game's page brings (Liberation Sans, the font that
-// stands in for Arial on Linux too): the page hands each font to the browser and puts its file
-// into the game's file system under /fonts, where its metrics are read here.
+// stands in for Arial on Linux too): the page hands each font to the browser, and the build puts
+// what the same font files say of their sizes into web_font_metrics.h.
 //
 // The sizes follow the same conventions as the other systems' renderers (text_runs.h), and the
 // cell of a size is computed here exactly as FreeType and SDL_ttf compute it on Linux, from the
@@ -27,6 +27,7 @@
 #include "platform/host/codepage.h"
 #include "platform/host/text.h"
 #include "platform/host/text_runs.h"
+#include "web_font_metrics.h"
 
 // clang-format off
 // The width of text (UTF-8) in the CSS font, in pixels, as the browser lays it out.
@@ -41,6 +42,10 @@ EM_JS(void, paare_text_render, (const char* css, const char* text, int width, in
   Paare.text.render(UTF8ToString(css), UTF8ToString(text), width, height, baseline,
                     under_top, under_height, strike_top, strike_height, out);
 });
+// Whether the page handed the browser the font of that weight.
+EM_JS(int, paare_font_installed, (int weight), {
+  return Paare.text.installed.has(weight) ? 1 : 0;
+});
 // clang-format on
 
 namespace host {
@@ -48,85 +53,12 @@ namespace {
 
 using namespace text;
 
-constexpr const char* kRegularFile = "/fonts/LiberationSans-Regular.ttf";
-constexpr const char* kBoldFile = "/fonts/LiberationSans-Bold.ttf";
 // The family the page declares the fonts under, regular and bold.
 constexpr const char* kFamily = "PaareSans";
 // Sizes are asked for in ninths of a pixel of em, as the Linux renderer asks SDL_ttf.
 constexpr int kSubPixelSteps = 9;
 
-// What a font file says of its size: its units, its ascender and descender, and where its
-// underline and strikeout lie.
-struct FaceMetrics {
-  bool valid = false;
-  int units_per_em = 2048;
-  int ascender = 0;
-  int descender = 0;
-  int underline_position = 0;
-  int underline_thickness = 0;
-};
-
-std::uint16_t Be16(const std::vector<std::uint8_t>& data, std::size_t at) {
-  return static_cast<std::uint16_t>(data[at] << 8 | data[at + 1]);
-}
-
-std::uint32_t Be32(const std::vector<std::uint8_t>& data, std::size_t at) {
-  return static_cast<std::uint32_t>(Be16(data, at)) << 16 | Be16(data, at + 2);
-}
-
-std::int16_t BeSigned16(const std::vector<std::uint8_t>& data, std::size_t at) {
-  return static_cast<std::int16_t>(Be16(data, at));
-}
-
-FaceMetrics ReadMetrics(const std::string& path) {
-  FaceMetrics metrics;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return metrics;
-  std::vector<std::uint8_t> data;
-  std::uint8_t chunk[4096];
-  std::size_t got = 0;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0 && data.size() < (16u << 20))
-    data.insert(data.end(), chunk, chunk + got);
-  std::fclose(file);
-  if (data.size() < 12) return metrics;
-  // The table directory: where head, hhea, post and OS/2 are.
-  const std::size_t tables = Be16(data, 4);
-  std::map<std::string, std::pair<std::size_t, std::size_t>> found;
-  for (std::size_t i = 0; i < tables && 12 + 16 * (i + 1) <= data.size(); ++i) {
-    const std::size_t entry = 12 + 16 * i;
-    const std::string tag(reinterpret_cast<const char*>(data.data() + entry), 4);
-    const std::size_t offset = Be32(data, entry + 8);
-    const std::size_t length = Be32(data, entry + 12);
-    if (offset <= data.size() && length <= data.size() - offset) found[tag] = {offset, length};
-  }
-  const auto table = [&](const char* tag, std::size_t needed) -> std::size_t {
-    const auto it = found.find(tag);
-    return it != found.end() && it->second.second >= needed ? it->second.first : 0;
-  };
-  const std::size_t head = table("head", 54);
-  const std::size_t hhea = table("hhea", 36);
-  if (head == 0 || hhea == 0) return metrics;
-  metrics.units_per_em = Be16(data, head + 18);
-  metrics.ascender = BeSigned16(data, hhea + 4);
-  metrics.descender = BeSigned16(data, hhea + 6);
-  if (const std::size_t os2 = table("OS/2", 78);
-      os2 != 0 && metrics.ascender == 0 && metrics.descender == 0) {
-    // FreeType's own fallback where hhea leaves the lines out: the typographic ones, then the
-    // Windows ones.
-    metrics.ascender = BeSigned16(data, os2 + 68);
-    metrics.descender = BeSigned16(data, os2 + 70);
-    if (metrics.ascender == 0 && metrics.descender == 0) {
-      metrics.ascender = Be16(data, os2 + 74);
-      metrics.descender = -static_cast<int>(Be16(data, os2 + 76));
-    }
-  }
-  if (const std::size_t post = table("post", 12)) {
-    metrics.underline_position = BeSigned16(data, post + 8);
-    metrics.underline_thickness = BeSigned16(data, post + 10);
-  }
-  metrics.valid = metrics.units_per_em >= 16 && metrics.ascender > metrics.descender;
-  return metrics;
-}
+using web_fonts::FaceMetrics;
 
 // FreeType's fixed-point arithmetic, 16.16 and 26.6, rounded as FreeType rounds.
 std::int64_t DivFix(std::int64_t a, std::int64_t b) {
@@ -201,17 +133,12 @@ class TextCache {
   void Clear() {
     runs_.Clear();
     resolved_.clear();
-    faces_.clear();
     fitted_.clear();
   }
 
  private:
-  const FaceMetrics& Face(bool bold) {
-    const std::string file = bold ? kBoldFile : kRegularFile;
-    if (auto it = faces_.find(file); it != faces_.end()) return it->second;
-    FaceMetrics metrics = ReadMetrics(file);
-    if (!metrics.valid) SayNoFont();
-    return faces_.emplace(file, metrics).first->second;
+  static const FaceMetrics& Face(bool bold) {
+    return bold ? web_fonts::kBold : web_fonts::kRegular;
   }
 
   // The largest size (in steps) whose cell is `cell` pixels; where the font skips that cell, the
@@ -242,18 +169,16 @@ class TextCache {
     // Every family is the sans-serif the page brings: "Ariel" (and Arial) is Liberation Sans on
     // Linux too, and the page has no other font.
     const FaceMetrics& metrics = Face(spec.bold);
-    if (metrics.valid) {
-      const int height = spec.height == 0 ? kDefaultCellHeight : spec.height;
-      const bool em_given = height < 0;
-      const int pixels = em_given ? (height < -kMaxPixelSize ? kMaxPixelSize : -height)
-                                  : std::min(height, kMaxPixelSize);
-      const int steps = em_given ? pixels * kSubPixelSteps : FitCell(spec.bold, metrics, pixels);
-      resolved.sized = SizeAt(metrics, steps);
-      resolved.cell = em_given ? resolved.sized.height : pixels;
-      resolved.css = std::string(spec.italic ? "italic " : "") + (spec.bold ? "700 " : "400 ") +
-                     std::to_string(resolved.sized.em) + "px " + kFamily;
-      resolved.drawable = resolved.cell > 0;
-    }
+    const int height = spec.height == 0 ? kDefaultCellHeight : spec.height;
+    const bool em_given = height < 0;
+    const int pixels = em_given ? (height < -kMaxPixelSize ? kMaxPixelSize : -height)
+                                : std::min(height, kMaxPixelSize);
+    const int steps = em_given ? pixels * kSubPixelSteps : FitCell(spec.bold, metrics, pixels);
+    resolved.sized = SizeAt(metrics, steps);
+    resolved.cell = em_given ? resolved.sized.height : pixels;
+    resolved.css = std::string(spec.italic ? "italic " : "") + (spec.bold ? "700 " : "400 ") +
+                   std::to_string(resolved.sized.em) + "px " + kFamily;
+    resolved.drawable = resolved.cell > 0;
     return resolved_.emplace(spec, resolved).first->second;
   }
 
@@ -292,7 +217,6 @@ class TextCache {
     return run;
   }
 
-  std::map<std::string, FaceMetrics> faces_;
   std::map<std::tuple<bool, int>, int> fitted_;
   std::unordered_map<FontSpec, Resolved, SpecHash> resolved_;
   RunCache runs_{kMaxRuns};
@@ -323,10 +247,8 @@ std::shared_ptr<const TextRun> Fonts::Render(const FontSpec& font, std::string_v
 }
 
 std::string Fonts::FontFile(const std::string&, bool bold, bool) {
-  std::FILE* file = std::fopen(bold ? kBoldFile : kRegularFile, "rb");
-  if (file == nullptr) return std::string();
-  std::fclose(file);
-  return bold ? kBoldFile : kRegularFile;
+  const std::string face = std::string(kFamily) + (bold ? " 700" : " 400");
+  return paare_font_installed(bold ? 700 : 400) ? face : std::string();
 }
 
 void Fonts::ClearCaches() {
