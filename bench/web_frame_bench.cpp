@@ -37,7 +37,7 @@ int main() {
     scene.ComposeFrame();
     scene.Flip();
   }
-  constexpr int kBatch = 20;
+  constexpr int kBatch = 100;
   for (int sample = 0; sample < 40; ++sample) {
     // A batch of whole frames, composed and flipped; then a batch of compositions alone (each
     // into the same back buffer), since the clock is too coarse to time one composition.

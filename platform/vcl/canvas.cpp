@@ -52,9 +52,9 @@ std::uint32_t PenPixel(TPenMode mode, std::uint32_t pen, std::uint32_t dest) {
 // Ink laid over a pixel with the given coverage (0 to 255), each channel rounded to the nearest:
 // (ink * coverage + under * (255 - coverage) + 127) / 255. Red and blue are worked out together in
 // the two halves of one word, green on its own; the division by 255 is done as
-// (v + 1 + (v >> 8)) >> 8, which is exact for every value that can occur here.
+// (v + 1 + (v >> 8)) >> 8, which is exact for every value that can occur here (full coverage
+// gives the ink itself). No branch, so that the compiler can blend several pixels at once.
 inline std::uint32_t Blend(std::uint32_t ink, std::uint32_t under, std::uint32_t coverage) {
-  if (coverage == 255) return ink;
   const std::uint32_t a = coverage;
   const std::uint32_t b = 255 - a;
   std::uint32_t red_blue = (ink & 0xFF00FFu) * a + (under & 0xFF00FFu) * b + 0x7F007Fu;
