@@ -48,7 +48,8 @@ int main() {
     }
     frame_ms.push_back((emscripten_get_now() - start) / kBatch);
     const double composing = emscripten_get_now();
-    for (int i = 0; i < kBatch; ++i) scene.ComposeFrame();
+    for (int i = 0; i < kBatch; ++i)
+      scene.ComposeFrame();
     compose_ms.push_back((emscripten_get_now() - composing) / kBatch);
     scene.Flip();
     const double copy = emscripten_get_now();
