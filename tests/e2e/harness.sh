@@ -301,7 +301,8 @@ e2e_wait_region_change() {
 }
 
 e2e_file_has() {
-  [[ -r "$1" ]] && tr -d '\r' < "$1" | grep -qE -- "$2"
+  # (Not a pipe into grep -q: its early end would make tr's SIGPIPE, under pipefail, a miss.)
+  [[ -r "$1" ]] && grep -qE -- "$2" < <(tr -d '\r' < "$1")
 }
 
 # e2e_wait_file FILE REGEX [SECONDS]: waits until a line of the file (CR LF read as LF) matches

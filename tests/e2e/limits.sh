@@ -38,7 +38,10 @@ cmp -s "$game/liste.dat" "$E2E_WORK/list.dat" || e2e_fail "the list changed unde
 [[ $(ls "$game" | grep -c 'liste.dat') -eq 1 ]] || e2e_fail "files beside the list: $(ls "$game")"
 E2E_NO_BOX=
 
-if ldd "$game_binary" 2>/dev/null | grep -q libasan; then
+# (ldd's whole answer first: grep -q would end the pipe at the first match, and under pipefail
+# ldd's SIGPIPE would make that a miss.)
+linked=$(ldd "$game_binary" 2>/dev/null || true)
+if [[ $linked == *libasan* ]]; then
   echo "the memory limits are left out: the sanitizer build needs more address space than they leave"
   e2e_finish
   exit 0
