@@ -28,6 +28,7 @@
 #include <utility>
 
 #include "platform/store/names.h"
+#include "platform/store/report.h"
 #include "platform/store/store.h"
 #if defined(__EMSCRIPTEN__)
 #include "platform/store/store_web.h"
@@ -63,17 +64,7 @@ Trouble TroubleOf(int error) {
   }
 }
 
-// Why a replacement failed: the words for standard error and the kind of trouble.
-struct Report {
-  std::string why;
-  Trouble trouble = Trouble::kNone;
-};
-
-bool Fail(Report* report, std::string reason, Trouble trouble = Trouble::kOther) {
-  report->why = std::move(reason);
-  report->trouble = trouble;
-  return false;
-}
+using store::Fail;
 
 // A failure of the system call that set error: what was being done, and the system's words.
 bool Fail(Report* report, const char* what, int error) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/store/names.h"
+#include "platform/store/report.h"
 #include "platform/store/store.h"
 
 namespace store {
@@ -103,17 +104,7 @@ Trouble TroubleOf(DWORD error) {
   }
 }
 
-// Why a replacement failed: the words for standard error and the kind of trouble.
-struct Report {
-  std::string why;
-  Trouble trouble = Trouble::kNone;
-};
-
-bool Fail(Report* report, std::string reason, Trouble trouble = Trouble::kOther) {
-  report->why = std::move(reason);
-  report->trouble = trouble;
-  return false;
-}
+using store::Fail;
 
 // A failure of the system call that left error: what was being done, and the system's words.
 bool Fail(Report* report, const char* what, DWORD error) {
