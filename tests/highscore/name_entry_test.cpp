@@ -36,11 +36,7 @@ class NameEntryTest : public RoundTest {
     // A fresh list each time, so that the new time is always rank 1.
     Remove("liste.dat");
     Highscores = THighscoreList();
-    Application->RunFor(2500);
-    PressStart();
-    Application->RunFor(41'500);
-    form->PairsFound = 16;
-    Application->RunFor(500);
+    WinRoundIn42Seconds();
     ASSERT_EQ(form->EnteringName, 1);
     ASSERT_EQ(form->ResultTime, 42);
   }

@@ -25,11 +25,7 @@ class UnsavedNameTest : public RoundTest {
  protected:
   // A round won in 42 seconds, named ZY: rank 1, the name not saved yet.
   void WinRoundAndType() {
-    Application->RunFor(2500);
-    PressStart();
-    Application->RunFor(41'500);
-    form->PairsFound = 16;
-    Application->RunFor(500);
+    WinRoundIn42Seconds();
     ASSERT_EQ(form->EnteringName, 1);
     Key('Z');
     Key('Y');

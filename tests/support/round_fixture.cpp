@@ -16,6 +16,14 @@ void RoundTest::Press(int x, int y) {
   form->FormMouseDown(form, mbLeft, TShiftState(), x, y);
 }
 
+void RoundTest::WinRoundIn42Seconds() {
+  Application->RunFor(2500);
+  PressStart();
+  Application->RunFor(41'500);
+  form->PairsFound = 16;
+  Application->RunFor(500);
+}
+
 std::vector<std::pair<int, int>> RoundTest::Pairs() {
   std::vector<std::pair<int, int>> pairs;
   for (int face = 0; face < 16; ++face) {

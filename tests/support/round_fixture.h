@@ -21,6 +21,9 @@ class RoundTest : public GameTest {
   void PressStart() { Press(400, 523); }
   void PressEnd() { Press(400, 556); }
   void Press(int x, int y);
+  // Wins a round in 42 seconds: START at 2.5 s, the sixteenth pair found after 41 ticks; name
+  // entry then waits (at rank 1 of a list that such a time beats).
+  void WinRoundIn42Seconds();
   // The two slots of each face on the seed-1 board, lower slot first.
   static std::vector<std::pair<int, int>> Pairs();
 
