@@ -21,10 +21,7 @@ fi
 faketime=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
 [[ -r $faketime ]] || { echo "libfaketime is missing" >&2; exit 1; }
 
-# The board dealt at second 1, slot 0 to 31.
-deal=(10 14 8 12 6 6 4 4 15 10 1 3 12 1 7 7 15 8 0 0 2 9 13 11 3 11 9 14 13 5 2 5)
-slot_x() { echo $((27 + ($1 % 8) * 95 + 40)); }
-slot_y() { echo $((27 + ($1 / 8) * 115 + 50)); }
+source "$(dirname "$0")/known_deal.sh"
 # Pairs of presses in the burst: each pair holds the game for the 450 ms of the pair effect, so
 # the burst would take 180 s to work through; the game must end well within that.
 burst_pairs=400
@@ -116,14 +113,7 @@ name_shown() {
 # name_kept_after HOW: wins a round, types a name and asks the game to end.
 name_kept_after() {
   start_game "name-$1"
-  local face slot
-  for face in $(seq 0 15); do
-    for slot in $(seq 0 31); do
-      if [[ ${deal[$slot]} -eq $face ]]; then
-        e2e_click "$(slot_x "$slot")" "$(slot_y "$slot")"
-      fi
-    done
-  done
+  known_deal_pairs
   e2e_wait_pixel 335 533 000080        # the round is won, the list is back
   xdotool key a n n a
   e2e_wait_until "$E2E_LIMIT" "the typed name on the screen" name_shown

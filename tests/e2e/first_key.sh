@@ -13,10 +13,7 @@ faketime=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
 
 game="$E2E_WORK/game"
 "$assets" "$game" >/dev/null
-# The board dealt at second 1, slot 0 to 31.
-deal=(10 14 8 12 6 6 4 4 15 10 1 3 12 1 7 7 15 8 0 0 2 9 13 11 3 11 9 14 13 5 2 5)
-slot_x() { echo $((27 + ($1 % 8) * 95 + 40)); }
-slot_y() { echo $((27 + ($1 / 8) * 115 + 50)); }
+source "$(dirname "$0")/known_deal.sh"
 # Whether the first row of the list shows ink (red) where its name stands: the cursor "_" while
 # it blinks on, since the new entry's name is empty until a letter is typed.
 name_ink() {

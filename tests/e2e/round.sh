@@ -15,10 +15,7 @@ faketime=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
 
 game="$E2E_WORK/game"
 "$assets" "$game" >/dev/null
-# The board dealt at second 1, slot 0 to 31.
-deal=(10 14 8 12 6 6 4 4 15 10 1 3 12 1 7 7 15 8 0 0 2 9 13 11 3 11 9 14 13 5 2 5)
-slot_x() { echo $((27 + ($1 % 8) * 95 + 40)); }
-slot_y() { echo $((27 + ($1 / 8) * 115 + 50)); }
+source "$(dirname "$0")/known_deal.sh"
 
 e2e_start_x 800x600
 # The wall clock stands at second 1; the monotonic clock, which drives the timers, runs.
@@ -49,14 +46,7 @@ e2e_shot round >/dev/null
 
 # The other fifteen pairs, face by face; the game takes the presses in turn, each after the
 # effect of the pair before.
-for face in $(seq 0 15); do
-  [[ $face -eq 6 ]] && continue
-  for slot in $(seq 0 31); do
-    if [[ ${deal[$slot]} -eq $face ]]; then
-      e2e_click "$(slot_x "$slot")" "$(slot_y "$slot")"
-    fi
-  done
-done
+known_deal_pairs 6
 # The clock's next tick ends the round: the start button turns navy again, and by then the
 # name is asked for.
 e2e_wait_pixel 335 533 000080

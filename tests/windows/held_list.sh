@@ -32,10 +32,7 @@ trap windows_cleanup EXIT
 game="$E2E_WORK/game"
 mkdir "$game"
 cp "$defaults"/* "$game/"
-# The board dealt at second 1, slot 0 to 31.
-deal=(10 14 8 12 6 6 4 4 15 10 1 3 12 1 7 7 15 8 0 0 2 9 13 11 3 11 9 14 13 5 2 5)
-slot_x() { echo $((27 + ($1 % 8) * 95 + 40)); }
-slot_y() { echo $((27 + ($1 / 8) * 115 + 50)); }
+source "$(dirname "$0")/../e2e/known_deal.sh"
 
 # win_round NAME...: START, the first tick of the round, the sixteen pairs, the round's end;
 # then the name's keys. (Under Wine, with the wall clock standing still, the pairs go faster than
@@ -47,14 +44,7 @@ win_round() {
   local clock
   clock=$(e2e_region_now 80x24+600+536)
   e2e_wait_region_change 80x24+600+536 "$clock" "the round's first tick"
-  local face slot
-  for face in $(seq 0 15); do
-    for slot in $(seq 0 31); do
-      if [[ ${deal[$slot]} -eq $face ]]; then
-        e2e_click "$(slot_x "$slot")" "$(slot_y "$slot")"
-      fi
-    done
-  done
+  known_deal_pairs
   # The clock's next tick ends the round: the start button turns navy again.
   e2e_wait_pixel 335 533 000080
   local key
